@@ -1,0 +1,122 @@
+// The mirror of the server's object tree: seven record lists with constant-time
+// index arrays, the profile list, the snapshot load and the application of
+// change-stream messages. Read and written on the main thread only.
+#pragma once
+
+#include "hvt_records.h"
+
+#include <QHash>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TSnapshotChangesReader;
+
+using TSnapshotChangesEvent = std::function<void(const THVTMessage&)>;
+using TNotifyEvent = std::function<void(class THVTSOAPProxy* sender)>;
+
+// Runs `work` on the mirror's (main) thread and returns only after it ran.
+using THandOff = std::function<void(const std::function<void()>& work)>;
+
+class THVTSOAPProxy
+{
+public:
+    THVTSOAPProxy();
+    ~THVTSOAPProxy();
+    THVTSOAPProxy(const THVTSOAPProxy&) = delete;
+    THVTSOAPProxy& operator=(const THVTSOAPProxy&) = delete;
+
+    // Loads the snapshot and starts the change reader. Raises on failure.
+    void LoadAll();
+    // Loads a snapshot document given as text, without any server call and
+    // without starting the reader (tests, benchmarks, tools).
+    void LoadSnapshotText(const char* data, size_t length);
+
+    void StartChangesReader();
+    void StopChangesReader();
+    bool ChangesReaderRunning() const;
+
+    // Applies one message and forwards it to OnSnapshotChanges.
+    void MessageSink(const THVTMessage& msg);
+
+    // How the reader hands messages to the main thread. The default uses a
+    // blocking queued invocation on the QCoreApplication when one exists and
+    // calls directly otherwise.
+    void SetHandOff(THandOff handOff);
+    // Minimum milliseconds between poll starts (500 by default).
+    void SetPollInterval(int ms);
+    // Shows the "interrupted" information; default writes it to stderr. The
+    // GUI replaces it with a message box.
+    void SetInterruptedNotice(std::function<void(const QString& text)> notice);
+    QString LastReaderError() const;
+
+    // Lookups (nullptr when absent).
+    THVTObject* GetObject(THVTID id) const;
+    THVTInstance* GetInstance(THVTID id) const;
+    THVTVariable* GetVariable(THVTID id) const;
+    THVTScript* GetScript(THVTID id) const;
+    THVTEvent* GetEvent(THVTID id) const;
+    THVTMedia* GetMedia(THVTID id) const;
+    THVTLink* GetLink(THVTID id) const;
+
+    THVTIDs GetObjectList() const;
+    TInstanceIDs GetInstanceList() const;
+    TVariableIDs GetVariableList() const;
+    TScriptIDs GetScriptList() const;
+    TEventIDs GetEventList() const;
+    TMediaIDs GetMediaList() const;
+    TLinkIDs GetLinkList() const;
+
+    QString GetLocation(THVTID id) const;
+    THVTVarProfile* GetVariableProfile(const QString& name) const;
+    QStringList GetVariableProfiles() const;
+    QString GetValueFormatted(THVTID id) const;
+    TInstanceIDs GetInstanceListByModuleID(const QString& moduleID) const;
+
+    QString KernelDir() const { return fKernelDir; }
+    bool ObjectsLoaded() const { return fObjectsLoaded; }
+    quint32 SnapshotTimestamp() const { return fSnapshotTimestamp.load(); }
+
+    TSnapshotChangesEvent OnSnapshotChanges;
+    TNotifyEvent OnSnapshotChangesDied;
+
+    // Storage (public for read access; only the mirror changes it).
+    std::vector<std::unique_ptr<THVTObject>> ObjectList;
+    std::vector<std::unique_ptr<THVTInstance>> InstanceList;
+    std::vector<std::unique_ptr<THVTVariable>> VariableList;
+    std::vector<std::unique_ptr<THVTScript>> ScriptList;
+    std::vector<std::unique_ptr<THVTEvent>> EventList;
+    std::vector<std::unique_ptr<THVTMedia>> MediaList;
+    std::vector<std::unique_ptr<THVTLink>> LinkList;
+    std::array<quint16, 65536> Objects, Instances, Variables, Scripts, Events, Medias, Links;
+    std::vector<std::pair<QString, std::unique_ptr<THVTVarProfile>>> Profiles;
+
+private:
+    friend class TSnapshotChangesReader;
+    void applyMessage(const THVTMessage& msg);
+
+    QHash<QString, int> fProfileIndex;
+    QString fKernelDir;
+    bool fObjectsLoaded = false;
+    std::atomic<quint32> fSnapshotTimestamp{0};
+    std::unique_ptr<TSnapshotChangesReader> fReader;
+    THandOff fHandOff;
+    int fPollInterval = 500;
+    std::function<void(const QString&)> fInterruptedNotice;
+};
+
+// Type names used by dialogs and tools.
+QString VarTypeName(THVTVarType t);          // "Boolean", "Integer", ...
+int VarTypeFromName(const QString& name);    // -1 for an unknown name
+QString ObjectTypeName(THVTObjectType t);    // "Category", "Instance", ...
+
+// Shared text functions.
+QString GetMessageName(int messageID);
+QString FormatAssociationText(const QString& templ, double value); // throws on a bad template
+bool MatchesWildcard(const QString& text, const QString& pattern); // throws on > 255 chars
+QString DateTimeText(qint64 unixTime);
+QString DateText(qint64 unixTime);
+QString TimeText(qint64 unixTime);

@@ -1,0 +1,77 @@
+// The JSON-RPC 2.0 client: process-wide settings written once by the
+// connection sequence, one reused HTTP connection per thread, and the generic
+// CallRPC on which every typed server call is built.
+#pragma once
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+// A failed HTTP exchange (status other than 200).
+class EJSONRPCException : public std::runtime_error
+{
+public:
+    EJSONRPCException(int statusCode, QString statusText, const QString& payload);
+    static EJSONRPCException CreateError(int statusCode, const QString& statusText, const QString& payload)
+    {
+        return EJSONRPCException(statusCode, statusText, payload);
+    }
+    int StatusCode;
+    QString StatusText;
+};
+
+// The server's TLS certificate did not verify and is not the pinned one.
+// Fingerprint is the SHA-256 of the presented certificate (DER), as
+// colon-free lower-case hex; Pinned is the pin that was in force, if any.
+class ECertificateException : public std::runtime_error
+{
+public:
+    ECertificateException(const QString& message, QString fingerprint, QString pinned);
+    QString Fingerprint;
+    QString Pinned;
+};
+
+using TRPCMonitor = std::function<void(const QString& methodName, const QString& requestText)>;
+
+// Main thread only. Clears the observer, stores the settings, re-creates the
+// calling thread's client.
+void InitializeRPC(const QString& host, int port, bool useSSL, int proxyPort, const QString& proxyServer,
+                   const QString& password, const QString& username);
+// Accept exactly this certificate (SHA-256 hex, colons and case ignored) for
+// the configured host even when it does not verify; empty = verify only.
+void SetRPCPinnedCertificate(const QString& sha256);
+QString GetRPCPinnedCertificate();
+
+void InitializeRPCForThread();
+void FinalizeRPCForThread();
+bool IsRPCInitializedForThread();
+
+// Params: a JSON array of positional values. Returns "result" (null when absent).
+nlohmann::json CallRPC(const QString& methodName, const nlohmann::json& params = nlohmann::json::array());
+
+// Same exchange as CallRPC, but hands back the raw response body (with at
+// least 64 bytes of zeroed padding after size()) once the status and error
+// checks passed, so the big snapshot can be parsed in place. The returned
+// string's size() is the body length.
+std::string CallRPCRawBody(const QString& methodName, const nlohmann::json& params = nlohmann::json::array());
+
+void SetRPCMonitor(TRPCMonitor monitor);
+
+QString GetRPCHost();
+int GetRPCPort();
+bool GetRPCUseSSL();
+QString GetRPCUsername();
+
+// JSON helpers for callers building parameter lists from Qt strings.
+inline nlohmann::json toJson(const QString& s)
+{
+    return nlohmann::json(s.toStdString());
+}
+inline QString fromJson(const nlohmann::json& j)
+{
+    return j.is_string() ? QString::fromStdString(j.get_ref<const std::string&>()) : QString();
+}
