@@ -1,0 +1,108 @@
+// The stored list of servers: per-user settings (organisation "Halvetra",
+// value "Servers", one compact JSON array), the import of the older
+// one-value-per-server format, lookups and credentials. Passwords live in the
+// keyring (password_store.h); the "password" key of a stored entry stays
+// empty except for an old Base64 password that could not be moved yet.
+#pragma once
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <vector>
+
+class QSettings;
+
+enum TServerType : int
+{
+    stCustom = 0,
+    stLocal = 1,
+    stConnect = 2
+};
+
+struct TServerEntry
+{
+    QString name;
+    QString host; // without scheme and path
+    int port = 0;
+    bool useSSL = false;
+    QString username;
+    std::optional<int> type; // absent until the next load assigns one
+    // SHA-256 of a server certificate the user chose to trust (hex), empty
+    // when none is pinned. Saved as "certificateSha256".
+    QString certificateSha256;
+    // An old Base64 password still in the settings because no keyring could
+    // take it (plain text, memory only).
+    QString legacyPassword;
+    // Keys this program does not know, written back unchanged.
+    nlohmann::json extra = nlohmann::json::object();
+
+    // "Custom", "Local", "Connect" or empty (any other type).
+    QString typeText() const;
+    nlohmann::json toJson() const;
+    // Lenient: wrong-typed values fall back to their defaults.
+    static TServerEntry fromJson(const nlohmann::json& object);
+};
+
+// The relay service's domain: settings value "RelayDomain" of the Halvetra
+// store, with a built-in default for this deployment.
+QString RelayDomain();
+// The address lies under the relay domain ("contains" test, as typed).
+bool IsRelayAddress(const QString& address);
+
+class TServerList
+{
+public:
+    // settingsFile empty: the per-user store (QSettings "Halvetra"). Otherwise
+    // an INI file, for tests and tools. Runs ImportServers and LoadServers.
+    explicit TServerList(const QString& settingsFile = {});
+    ~TServerList();
+    TServerList(const TServerList&) = delete;
+    TServerList& operator=(const TServerList&) = delete;
+
+    // Moves the older format into the list (once; the old key is removed).
+    void ImportServers();
+    // Reads "Servers"; anything unreadable gives an empty list. Moves old
+    // Base64 passwords into the keyring when there is one.
+    void LoadServers();
+    // Writes the whole list. Raises on a settings error.
+    void SaveServers();
+
+    std::vector<TServerEntry>& GetServers() { return fServers; }
+    const std::vector<TServerEntry>& GetServers() const { return fServers; }
+
+    // First entry whose host equals host (case-insensitive) and, for a port
+    // other than 0, whose port equals port; -1 when none.
+    int SearchServer(const QString& host, int port) const;
+    // An entry other than exceptIndex with exactly this host (case-sensitive)
+    // and port.
+    bool IsDuplicate(const QString& host, int port, int exceptIndex = -1) const;
+
+    // The entry's password: from the keyring, else an unmigrated old one,
+    // else empty. Keyring errors are raised.
+    QString Password(int index) const;
+    // Replaces the entry's credentials and saves the list. The password goes
+    // to the keyring; without one it is not kept (the user is told once).
+    void SetCredentials(int index, const QString& username, const QString& password);
+    // Appends an entry (its password handled as in SetCredentials), saves,
+    // returns its index.
+    int AddServer(const TServerEntry& entry, const QString& password);
+    // Replaces an entry, moving or replacing its keyring password, and saves.
+    void UpdateServer(int index, const TServerEntry& entry, const QString& password);
+    // Removes the entry and its keyring password, and saves.
+    void RemoveServer(int index);
+    // Pins (or clears with an empty text) the trusted certificate and saves.
+    void SetCertificate(int index, const QString& sha256);
+
+    // Keyring key of an entry's password: username@host:port.
+    static QString PasswordKey(const TServerEntry& entry);
+
+private:
+    void storePassword(TServerEntry& entry, const QString& password);
+    void forgetPassword(const TServerEntry& entry);
+    void migrateLegacyPasswords();
+
+    QSettings* fSettings;
+    std::vector<TServerEntry> fServers;
+};
