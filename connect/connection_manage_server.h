@@ -58,3 +58,7 @@ private:
 // The list as a picker (the console's start without a server): OK with a
 // selected row, or a double click on it, returns that entry's index.
 std::optional<int> ChooseServer(TServerList& servers, QWidget* parent = nullptr);
+
+// "Proxy settings": shows the proxy in use (from the environment) and how to
+// change it.
+void ShowProxySettings(QWidget* parent);

@@ -50,6 +50,8 @@ struct TServerEntry
 QString RelayDomain();
 // The address lies under the relay domain ("contains" test, as typed).
 bool IsRelayAddress(const QString& address);
+// Overrides the setting for this process (tests, tools); empty restores it.
+void SetRelayDomain(const QString& domain);
 
 class TServerList
 {

@@ -1,0 +1,25 @@
+#include "connect_ui.h"
+
+#include <QCoreApplication>
+
+namespace {
+TConnectMessageBox& handler()
+{
+    static TConnectMessageBox h;
+    return h;
+}
+} // namespace
+
+void SetConnectMessageBox(TConnectMessageBox h)
+{
+    handler() = std::move(h);
+}
+
+QMessageBox::StandardButton ConnectMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                              QMessageBox::StandardButtons buttons)
+{
+    if (handler())
+        return handler()(parent, icon, text, buttons);
+    QMessageBox box(icon, QCoreApplication::applicationName(), text, buttons, parent);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}

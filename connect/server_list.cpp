@@ -1,0 +1,354 @@
+#include "server_list.h"
+
+#include "password_store.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+
+#include <limits>
+
+namespace {
+
+const QString kServers = QStringLiteral("Servers");
+const QString kOrganisation = QStringLiteral("Halvetra");
+
+#ifndef HVT_DEFAULT_RELAY_DOMAIN
+#define HVT_DEFAULT_RELAY_DOMAIN "connect.halvetra.example"
+#endif
+
+QString gRelayDomainOverride;
+
+QString str(const nlohmann::json& object, const char* key)
+{
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return {};
+    return QString::fromStdString(it->get<std::string>());
+}
+
+int integer(const nlohmann::json& value, bool* ok = nullptr)
+{
+    if (ok)
+        *ok = true;
+    if (value.is_number_unsigned()) {
+        auto v = value.get<std::uint64_t>();
+        return v > static_cast<std::uint64_t>(std::numeric_limits<int>::max()) ? 0 : static_cast<int>(v);
+    }
+    if (value.is_number_integer()) {
+        auto v = value.get<std::int64_t>();
+        return (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+                   ? 0
+                   : static_cast<int>(v);
+    }
+    if (ok)
+        *ok = false;
+    return 0;
+}
+
+QString decodeBase64Password(const QString& text)
+{
+    return QString::fromUtf8(QByteArray::fromBase64(text.toLatin1()));
+}
+
+QString encodeBase64Password(const QString& password)
+{
+    return QString::fromLatin1(password.toUtf8().toBase64());
+}
+
+// Parses the stored text leniently: anything but a JSON array is no list,
+// and elements that are not objects cannot be servers.
+std::vector<TServerEntry> parseServers(const QString& text)
+{
+    std::vector<TServerEntry> result;
+    const std::string utf8 = text.toStdString();
+    nlohmann::json doc = nlohmann::json::parse(utf8, nullptr, false);
+    if (doc.is_discarded() || !doc.is_array())
+        return result;
+    for (const auto& element : doc)
+        if (element.is_object())
+            result.push_back(TServerEntry::fromJson(element));
+    return result;
+}
+
+QString readServersText(QSettings& settings)
+{
+    const QVariant value = settings.value(kServers);
+    // A hand-edited INI value with unquoted commas reads back as a list.
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(','));
+    return value.toString();
+}
+
+} // namespace
+
+QString TServerEntry::typeText() const
+{
+    switch (type.value_or(-1)) {
+    case stCustom:
+        return QCoreApplication::translate("ServerList", "Custom");
+    case stLocal:
+        return QCoreApplication::translate("ServerList", "Local");
+    case stConnect:
+        return QStringLiteral("Connect");
+    default:
+        return {};
+    }
+}
+
+nlohmann::json TServerEntry::toJson() const
+{
+    nlohmann::json o = extra.is_object() ? extra : nlohmann::json::object();
+    o["name"] = name.toStdString();
+    o["host"] = host.toStdString();
+    o["port"] = port;
+    o["useSSL"] = useSSL;
+    o["username"] = username.toStdString();
+    o["password"] =
+        legacyPassword.isEmpty() ? std::string() : encodeBase64Password(legacyPassword).toStdString();
+    if (type)
+        o["type"] = *type;
+    else
+        o.erase("type");
+    if (!certificateSha256.isEmpty())
+        o["certificateSha256"] = certificateSha256.toStdString();
+    else
+        o.erase("certificateSha256");
+    return o;
+}
+
+TServerEntry TServerEntry::fromJson(const nlohmann::json& object)
+{
+    TServerEntry e;
+    if (!object.is_object())
+        return e;
+    e.extra = object;
+    for (const char* known :
+         {"name", "host", "port", "useSSL", "username", "password", "type", "certificateSha256"})
+        e.extra.erase(known);
+    e.name = str(object, "name");
+    e.host = str(object, "host");
+    if (auto it = object.find("port"); it != object.end())
+        e.port = integer(*it);
+    if (auto it = object.find("useSSL"); it != object.end())
+        e.useSSL = it->is_boolean() ? it->get<bool>() : integer(*it) != 0;
+    e.username = str(object, "username");
+    e.legacyPassword = decodeBase64Password(str(object, "password"));
+    if (auto it = object.find("type"); it != object.end()) {
+        bool ok = false;
+        int t = integer(*it, &ok);
+        if (ok)
+            e.type = t;
+    }
+    e.certificateSha256 = str(object, "certificateSha256");
+    return e;
+}
+
+QString RelayDomain()
+{
+    if (!gRelayDomainOverride.isEmpty())
+        return gRelayDomainOverride;
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, kOrganisation);
+    const QString domain = settings.value(QStringLiteral("RelayDomain")).toString().trimmed();
+    return domain.isEmpty() ? QStringLiteral(HVT_DEFAULT_RELAY_DOMAIN) : domain;
+}
+
+void SetRelayDomain(const QString& domain)
+{
+    gRelayDomainOverride = domain;
+}
+
+bool IsRelayAddress(const QString& address)
+{
+    const QString domain = RelayDomain();
+    return !domain.isEmpty() && address.contains(domain, Qt::CaseInsensitive);
+}
+
+TServerList::TServerList(const QString& settingsFile)
+    : fSettings(settingsFile.isEmpty()
+                    ? new QSettings(QSettings::NativeFormat, QSettings::UserScope, kOrganisation)
+                    : new QSettings(settingsFile, QSettings::IniFormat))
+{
+    ImportServers();
+    LoadServers();
+}
+
+TServerList::~TServerList()
+{
+    delete fSettings;
+}
+
+void TServerList::ImportServers()
+{
+    if (!fSettings->childGroups().contains(kServers))
+        return;
+    // Entries already in the new format are kept; the old ones are appended.
+    fServers = parseServers(readServersText(*fSettings));
+    fSettings->beginGroup(kServers);
+    const QStringList names = fSettings->childKeys();
+    for (const QString& name : names) {
+        const QString data = fSettings->value(name).toString();
+        TServerEntry e;
+        e.name = name;
+        const int colon = data.indexOf(QLatin1Char(':'));
+        e.host = colon < 0 ? data : data.left(colon);
+        e.port = colon < 0 ? 0 : data.mid(colon + 1).toInt();
+        if (e.port == 3773) // the old default port moved
+            e.port = 82;
+        e.type = stCustom;
+        fServers.push_back(e);
+    }
+    // Removes every old value (and deeper groups) but not "Servers" itself,
+    // which lives one level up.
+    fSettings->remove(QString());
+    fSettings->endGroup();
+    SaveServers();
+}
+
+void TServerList::LoadServers()
+{
+    fServers = parseServers(readServersText(*fSettings));
+    const QString relay = QLatin1Char('.') + RelayDomain();
+    for (TServerEntry& e : fServers)
+        if (!e.type)
+            e.type = e.host.contains(relay, Qt::CaseInsensitive) ? stConnect : stCustom;
+    migrateLegacyPasswords();
+}
+
+void TServerList::migrateLegacyPasswords()
+{
+    IPasswordStore& store = PasswordStore();
+    bool changed = false;
+    for (TServerEntry& e : fServers) {
+        if (e.legacyPassword.isEmpty() || !store.isAvailable())
+            continue;
+        try {
+            store.write(PasswordKey(e), e.legacyPassword);
+        } catch (const EPasswordStoreError&) {
+            continue; // keyring locked or refused: try again next time
+        }
+        if (!store.isAvailable())
+            continue;
+        e.legacyPassword.clear();
+        changed = true;
+    }
+    if (changed)
+        SaveServers();
+}
+
+void TServerList::SaveServers()
+{
+    nlohmann::json array = nlohmann::json::array();
+    for (const TServerEntry& e : fServers)
+        array.push_back(e.toJson());
+    const std::string text = array.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    fSettings->setValue(kServers, QString::fromStdString(text));
+    fSettings->sync();
+    if (fSettings->status() != QSettings::NoError)
+        throw std::runtime_error(
+            QCoreApplication::translate("ServerList", "The server list could not be saved.").toStdString());
+}
+
+int TServerList::SearchServer(const QString& host, int port) const
+{
+    for (size_t i = 0; i < fServers.size(); ++i) {
+        const TServerEntry& e = fServers[i];
+        if (e.host.compare(host, Qt::CaseInsensitive) == 0 && (port == 0 || e.port == port))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool TServerList::IsDuplicate(const QString& host, int port, int exceptIndex) const
+{
+    for (size_t i = 0; i < fServers.size(); ++i)
+        if (static_cast<int>(i) != exceptIndex && fServers[i].host == host && fServers[i].port == port)
+            return true;
+    return false;
+}
+
+QString TServerList::PasswordKey(const TServerEntry& entry)
+{
+    return entry.username + QLatin1Char('@') + entry.host + QLatin1Char(':') + QString::number(entry.port);
+}
+
+QString TServerList::Password(int index) const
+{
+    const TServerEntry& e = fServers.at(static_cast<size_t>(index));
+    if (auto stored = PasswordStore().read(PasswordKey(e)))
+        return *stored;
+    return e.legacyPassword;
+}
+
+void TServerList::storePassword(TServerEntry& entry, const QString& password)
+{
+    IPasswordStore& store = PasswordStore();
+    entry.legacyPassword.clear();
+    if (password.isEmpty()) {
+        store.remove(PasswordKey(entry));
+        return;
+    }
+    if (!store.isAvailable()) {
+        NotifyKeyringUnavailable();
+        return;
+    }
+    store.write(PasswordKey(entry), password);
+}
+
+void TServerList::forgetPassword(const TServerEntry& entry)
+{
+    PasswordStore().remove(PasswordKey(entry));
+}
+
+void TServerList::SetCredentials(int index, const QString& username, const QString& password)
+{
+    TServerEntry& e = fServers.at(static_cast<size_t>(index));
+    if (e.username != username)
+        forgetPassword(e);
+    e.username = username;
+    storePassword(e, password);
+    SaveServers();
+}
+
+int TServerList::AddServer(const TServerEntry& entry, const QString& password)
+{
+    fServers.push_back(entry);
+    TServerEntry& e = fServers.back();
+    storePassword(e, password);
+    SaveServers();
+    return static_cast<int>(fServers.size() - 1);
+}
+
+void TServerList::UpdateServer(int index, const TServerEntry& entry, const QString& password)
+{
+    TServerEntry& e = fServers.at(static_cast<size_t>(index));
+    const QString oldKey = PasswordKey(e);
+    const bool sameServer = e.host.compare(entry.host, Qt::CaseInsensitive) == 0 && e.port == entry.port;
+    TServerEntry updated = entry;
+    updated.extra = e.extra;
+    // A pinned certificate belongs to the server it was accepted for.
+    updated.certificateSha256 = sameServer ? e.certificateSha256 : QString();
+    if (PasswordKey(updated) != oldKey)
+        PasswordStore().remove(oldKey);
+    e = updated;
+    storePassword(e, password);
+    SaveServers();
+}
+
+void TServerList::RemoveServer(int index)
+{
+    const TServerEntry removed = fServers.at(static_cast<size_t>(index));
+    fServers.erase(fServers.begin() + index);
+    SaveServers();
+    // Another entry may share the key (same user, host and port differing
+    // only in case is a different key, so only an exact twin matters).
+    for (const TServerEntry& e : fServers)
+        if (PasswordKey(e) == PasswordKey(removed))
+            return;
+    forgetPassword(removed);
+}
+
+void TServerList::SetCertificate(int index, const QString& sha256)
+{
+    fServers.at(static_cast<size_t>(index)).certificateSha256 = sha256;
+    SaveServers();
+}
