@@ -34,8 +34,9 @@ int main(int argc, char** argv)
         hvtbench::FloorModel model;
         hvtbench::FloorTimings t;
         hvtbench::FloorLoad("http://" + host + ":" + std::to_string(port) + "/api/", model, t);
-        static const char* kinds[7] = {"categories", "instances", "variables", "scripts",
-                                       "events",     "media",     "links"};
+        // The same labels as halvetra-cli stats.
+        static const char* kinds[7] = {"Category", "Instance", "Variable", "Script",
+                                       "Event",    "Media",    "Link"};
         std::printf("objects\t%zu\n", model.objects.size());
         for (int k = 0; k < 7; ++k)
             std::printf("%s\t%d\n", kinds[k], model.perKind[k]);

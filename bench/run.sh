@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Builds Release, serves a 65,535-object synthetic snapshot on loopback and
+# times `halvetra-cli stats` against the floor program, each as a fresh
+# process, then runs the in-process benchmarks (LoadAll vs floor warm,
+# MessageSink apply rate, mirror memory).
+#
+# Environment: RUNS (fresh-process runs per program, default 15), OBJECTS
+# (default 65535), BUILD_DIR (default build/bench-release), JOBS (default 2).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+RUNS=${RUNS:-15}
+OBJECTS=${OBJECTS:-65535}
+BUILD_DIR=${BUILD_DIR:-$ROOT/build/bench-release}
+export CCACHE_DIR=${CCACHE_DIR:-$ROOT/build/.ccache}
+
+bash scripts/setup.sh
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHVT_BUILD_GUI=OFF \
+  -DHVT_COMPONENTS="core;cli;bench" >/dev/null
+cmake --build "$BUILD_DIR" -j "${JOBS:-2}" --target halvetra-cli hvt-bench-server hvt-bench-floor hvt-bench-mirror
+BIN=$BUILD_DIR/bin
+
+TMP=$(mktemp -d)
+SERVER_PID=
+cleanup() {
+  if [ -n "$SERVER_PID" ]; then kill "$SERVER_PID" 2>/dev/null || true; wait "$SERVER_PID" 2>/dev/null || true; fi
+  rm -rf "$TMP"
+}
+trap cleanup EXIT
+
+"$BIN/hvt-bench-server" --objects "$OBJECTS" >"$TMP/server.out" 2>&1 &
+SERVER_PID=$!
+PORT=
+for _ in $(seq 1 200); do
+  PORT=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$TMP/server.out")
+  [ -n "$PORT" ] && break
+  kill -0 "$SERVER_PID" 2>/dev/null || { cat "$TMP/server.out"; exit 1; }
+  sleep 0.05
+done
+[ -n "$PORT" ] || { echo "server did not start"; exit 1; }
+
+now_ns() { date +%s%N; }
+# Runs "$@" once, output to $TMP/last.out; prints wall milliseconds.
+time_once() {
+  local t0 t1
+  t0=$(now_ns)
+  "$@" >"$TMP/last.out" 2>&1 || { echo "failed: $*" >&2; cat "$TMP/last.out" >&2; exit 1; }
+  t1=$(now_ns)
+  echo $(((t1 - t0) / 1000))
+}
+CLI=("$BIN/halvetra-cli" --port "$PORT" stats)
+FLOOR=("$BIN/hvt-bench-floor" --port "$PORT")
+
+# One warm-up each (page cache, server's first answer), then alternate so
+# both see the same machine state.
+time_once "${CLI[@]}" >/dev/null
+time_once "${FLOOR[@]}" >/dev/null
+: >"$TMP/cli.us"
+: >"$TMP/floor.us"
+for _ in $(seq 1 "$RUNS"); do
+  time_once "${CLI[@]}" >>"$TMP/cli.us"
+  cp "$TMP/last.out" "$TMP/cli.out"
+  time_once "${FLOOR[@]}" >>"$TMP/floor.us"
+  cp "$TMP/last.out" "$TMP/floor.out"
+done
+
+stat_line() { # file -> "median min max" in ms
+  sort -n "$1" | awk '{ v[NR] = $1 } END {
+    m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "%.1f %.1f %.1f", m / 1000, v[1] / 1000, v[NR] / 1000 }'
+}
+read -r CLI_MED CLI_MIN CLI_MAX <<<"$(stat_line "$TMP/cli.us")"
+read -r FLOOR_MED FLOOR_MIN FLOOR_MAX <<<"$(stat_line "$TMP/floor.us")"
+field() { awk -F'\t' -v k="$2" '$1 == k { print $2 }' "$1"; }
+
+echo
+echo "Fresh processes, $RUNS runs each, snapshot of $(field "$TMP/cli.out" objects) objects," \
+  "$(field "$TMP/cli.out" 'snapshot bytes') bytes"
+printf '%-22s %10s %10s %10s %14s\n' program "median ms" "min ms" "max ms" "in-process ms"
+printf '%-22s %10s %10s %10s %14s\n' "halvetra-cli stats" "$CLI_MED" "$CLI_MIN" "$CLI_MAX" \
+  "$(field "$TMP/cli.out" 'load ms')"
+printf '%-22s %10s %10s %10s %14s\n' "floor" "$FLOOR_MED" "$FLOOR_MIN" "$FLOOR_MAX" \
+  "$(field "$TMP/floor.out" 'load ms')"
+RATIO=$(awk -v a="$CLI_MED" -v b="$FLOOR_MED" 'BEGIN { printf "%.2f", a / b }')
+VERDICT=$(awk -v r="$RATIO" 'BEGIN { print (r <= 1.5) ? "within the 1.5x goal" : "MISSES the 1.5x goal" }')
+echo "ratio (median): $RATIO  ($VERDICT)"
+
+kill "$SERVER_PID" 2>/dev/null || true
+wait "$SERVER_PID" 2>/dev/null || true
+SERVER_PID=
+
+echo
+echo "In-process benchmarks:"
+"$BIN/hvt-bench-mirror" --objects "$OBJECTS"
