@@ -1,0 +1,36 @@
+// The "Object References" dialog: where an object is used in scripts and
+// events; a double click picks the referencing object.
+#pragma once
+
+#include "core/hvt_types.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <vector>
+
+class QTreeWidget;
+
+struct TObjectReference
+{
+    THVTID ObjectID = 0;
+    int LineNumber = 0;
+    QString LineContent;
+};
+
+class TfrmObjectReferences : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TfrmObjectReferences(const std::vector<TObjectReference>& refs, QWidget* parent = nullptr);
+    THVTID SelectedID() const { return fSelectedID; }
+    QTreeWidget* list() const { return fList; }
+    // What a double click on a row does.
+    void PickRow(int row);
+
+private:
+    std::vector<TObjectReference> fRefs;
+    QTreeWidget* fList;
+    THVTID fSelectedID = 0;
+};

@@ -1,0 +1,175 @@
+// The location tree view: the server's objects in logical, physical or list
+// form with filters and columns, kept current by messages, with every command
+// on objects (add, open, rename, delete, copy/cut/link and paste, duplicate,
+// sort, search, execute, drag and drop). In select mode it is the object
+// picker.
+#pragma once
+
+#include "shell/main_interfaces.h"
+#include "tree/location_model.h"
+
+#include <QTreeView>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class QAction;
+class QActionGroup;
+class QLineEdit;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class TfrmViewLocations;
+
+enum TTreeAction : int
+{
+    taNone,
+    taCopy,
+    taCut,
+    taLink
+};
+
+// The tree-grid of the view; reports mouse, keys and drops to its view.
+class TLocationTree : public QTreeView
+{
+    Q_OBJECT
+
+public:
+    explicit TLocationTree(TfrmViewLocations* view);
+    void keyboardSearch(const QString& search) override;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    TfrmViewLocations* fView;
+};
+
+class TfrmViewLocations : public QWidget, public ILocationView, public IEscapeHandler
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmViewLocations(QWidget* parent = nullptr);
+    ~TfrmViewLocations() override;
+
+    // ILocationView
+    void MessageSink(const THVTMessage& Msg) override;
+    TTreeView GetTreeView() override { return fTreeView; }
+    void SetTreeView(TTreeView TreeView) override;
+    // IEscapeHandler
+    bool HandleEscape() override;
+
+    void ConfigureTree(TTreeMode mode, TObjectTypes allowed, TVarTypes allowedVars);
+    void SetCurrentSelected(THVTID id);
+    THVTID Selected() const { return fSelected; }
+
+    // Commands (also reached from keys, the toolbar and the context menu).
+    void actBuildTree();
+    void AddObject(THVTObjectType kind);
+    void OpenSelected();
+    void EditSelected();
+    void RenameSelected();
+    void DeleteSelected(bool askSingle);
+    void MarkSelection(TTreeAction action);
+    void Paste();
+    void DuplicateSelected();
+    void LinkSelected();
+    void CopyObjectIDs();
+    void ExecuteSelected();
+    void SortSelected();
+    void SearchID();
+    void SearchReferences();
+    void ApplyFilters();
+    void HeaderClicked(int section);
+
+    // Drag and drop, also used by tests: whether ids may be dropped onto a
+    // node, and the drop itself.
+    bool CanDropOn(const std::vector<THVTID>& ids, const TLocationNode* target);
+    void DropObjects(const std::vector<THVTID>& ids, const TLocationNode* target);
+
+    // State for tests and the picker.
+    TLocationModel* model() const { return fModel; }
+    TLocationTree* tree() const { return VTLocations; }
+    TTreeAction treeAction() const { return fTreeAction; }
+    const std::vector<THVTID>& treeActionIDs() const { return fTreeActionIDs; }
+    std::vector<TLocationNode*> selectedNodes() const;
+    void selectIds(const std::vector<THVTID>& ids);
+    void setHitColumn(int column) { fHitColumn = column; }
+    QLineEdit* quickFilterEdit() const { return fQuickFilterEdit; }
+    QAction* quickFilterAction() const { return actQuickFilter; }
+    QAction* filterAction(THVTObjectType kind) const { return fFilterActions[size_t(kind)]; }
+    QAction* columnAction(int column) const { return fColumnActions[size_t(column)]; }
+    QToolBar* toolBar() const { return fToolBar; }
+    // Builds the context menu for a node with its enabled and shown items.
+    QMenu* contextMenuFor(TLocationNode* node);
+    // Select mode: picks the selected row (Enter, double click, OK).
+    void pickFromSelection() { pickSelected(); }
+    // Moves the type-ahead to the next sibling starting with `c`.
+    void TypeAhead(QChar c);
+
+    // How documents are handed to the desktop (tests replace it).
+    static void SetOpenFileHandler(std::function<void(const QString& path)> handler);
+
+Q_SIGNALS:
+    // Select mode: Enter or double click picked an allowed object.
+    void picked(THVTID id);
+    void cancelled();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    friend class TLocationTree;
+    void createActions();
+    void createToolBar();
+    bool handleKey(QKeyEvent* event);
+    void pickSelected();
+    TLocationNode* singleSelected(bool raise = true) const;
+    THVTID firstSelectedID() const;
+    void duplicateInto(THVTID id, THVTID newParent);
+    void createLink(THVTID target, THVTID parent);
+    void openMedia(THVTID id);
+    void focusNode(TLocationNode* node);
+    void deleteObject(THVTID id);
+    void collectSubtree(const TLocationNode* node, std::vector<THVTID>& out) const;
+    bool objectBelow(THVTID id, THVTID ancestor) const;
+    void updateViewChecks();
+    void editFinished();
+
+    TLocationModel* fModel;
+    TLocationTree* VTLocations;
+    QToolBar* fToolBar;
+    QLineEdit* fQuickFilterEdit;
+    QAction* actCreateObject = nullptr;
+    QAction* actSearchID = nullptr;
+    QAction* actQuickFilter = nullptr;
+    QAction* fViewMenuAction = nullptr;
+    QAction* fFiltersMenuAction = nullptr;
+    QAction* fColumnsMenuAction = nullptr;
+    std::array<QAction*, 3> fViewActions{};
+    std::array<QAction*, HVT_OBJECTTYPE_COUNT> fFilterActions{};
+    std::array<QAction*, TLocationModel::ColumnCount> fColumnActions{};
+
+    TTreeMode fTreeMode = tmDefault;
+    TTreeView fTreeView = tvLogical;
+    std::array<std::pair<int, Qt::SortOrder>, 3> fTreeSorting{};
+    THVTID fSelected = 0;
+    TObjectTypes fAllowed;
+    TVarTypes fAllowedVars;
+    TTreeAction fTreeAction = taNone;
+    std::vector<THVTID> fTreeActionIDs;
+    int fHitColumn = -1;
+    bool fBuilt = false;
+    // Drop checks ask the server; the answer is kept per dragged/target pair.
+    std::pair<int, int> fCompatKey{-1, -1};
+    bool fCompatible = false;
+};
