@@ -1,0 +1,18 @@
+#include "register.h"
+
+#include "shell/main_interfaces.h"
+#include "view_message.h"
+
+#include <QCoreApplication>
+
+void RegisterMonitorViews()
+{
+    TView view;
+    view.Title = QCoreApplication::translate("TfrmViewMessage", "View Messages");
+    view.Description = QCoreApplication::translate(
+        "TfrmViewMessage", "Shows/Filters Kernel, Verbose, Debug and Custom Messages");
+    view.Image = QStringLiteral("utilities_terminal");
+    view.Position = 1;
+    view.ViewClass = [] { return new TfrmViewMessage; };
+    TViewHandler::instance().AddView(view);
+}
