@@ -96,11 +96,18 @@ public:
 
 private:
     friend class TSnapshotChangesReader;
+    friend class TSnapshotLoader;
     void applyMessage(const THVTMessage& msg);
+    void applyEventMessage(THVTEvent& e, int message, const QVariantList& d);
+    QString location(THVTID id, int depth) const;
+    void clearMirror();
+    void rebuildProfileIndex();
+    void readerDied(const QString& message);
 
     QHash<QString, int> fProfileIndex;
     QString fKernelDir;
-    bool fObjectsLoaded = false;
+    std::atomic<bool> fObjectsLoaded{false}; // read by the reader thread
+    QString fLastReaderError;
     std::atomic<quint32> fSnapshotTimestamp{0};
     std::unique_ptr<TSnapshotChangesReader> fReader;
     THandOff fHandOff;
@@ -109,9 +116,9 @@ private:
 };
 
 // Type names used by dialogs and tools.
-QString VarTypeName(THVTVarType t);          // "Boolean", "Integer", ...
-int VarTypeFromName(const QString& name);    // -1 for an unknown name
-QString ObjectTypeName(THVTObjectType t);    // "Category", "Instance", ...
+QString VarTypeName(THVTVarType t);       // "Boolean", "Integer", ...
+int VarTypeFromName(const QString& name); // -1 for an unknown name
+QString ObjectTypeName(THVTObjectType t); // "Category", "Instance", ...
 
 // Shared text functions.
 QString GetMessageName(int messageID);

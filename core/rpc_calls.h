@@ -1,0 +1,93 @@
+// Typed server calls: one function per frequently used server method, named
+// after it. Each builds the positional parameter list, calls CallRPC on the
+// calling thread and converts "result".
+//
+// A missing, null or differently typed "result" never raises here; it gives
+// the neutral value of the return type:
+//   bool    - true only for JSON true or a non-zero number; else false
+//   int     - a JSON integer in the 32-bit range (other numbers truncated
+//             and clamped), true/false as 1/0; else 0
+//   QString - a JSON string; null or missing gives an empty text; any other
+//             JSON value its compact JSON text
+//   json    - the value as it came (null when missing)
+// Failed exchanges raise as CallRPC does.
+#pragma once
+
+#include "core/json_rpc.h"
+
+bool RPCResultToBool(const nlohmann::json& result);
+int RPCResultToInt(const nlohmann::json& result);
+QString RPCResultToText(const nlohmann::json& result);
+
+nlohmann::json HVT_GetFunctionList(int instanceID);
+QString HVT_GetSnapshot();
+nlohmann::json HVT_GetSnapshotChanges(quint32 position);
+bool HVT_SetOption(const QString& option, int value);
+int HVT_GetOption(const QString& option);
+bool HVT_CreateVariableProfile(const QString& profileName, int profileType);
+bool HVT_DeleteVariableProfile(const QString& profileName);
+bool HVT_SetVariableProfileText(const QString& profileName, const QString& prefix, const QString& suffix);
+bool HVT_SetVariableProfileValues(const QString& profileName, double minValue, double maxValue,
+                                  double stepSize);
+bool HVT_SetVariableProfileDigits(const QString& profileName, int digits);
+bool HVT_SetVariableProfileIcon(const QString& profileName, const QString& icon);
+bool HVT_SetVariableProfileAssociation(const QString& profileName, double value, const QString& name,
+                                       const QString& icon, int color);
+bool HVT_SetParent(int id, int parentID);
+bool HVT_SetName(int id, const QString& name);
+bool HVT_SetInfo(int id, const QString& info);
+bool HVT_SetIcon(int id, const QString& icon);
+bool HVT_SetPosition(int id, int position);
+bool HVT_SetHidden(int id, bool hidden);
+int HVT_CreateCategory();
+bool HVT_DeleteCategory(int categoryID);
+int HVT_GetCategoryIDByName(const QString& name, int parentID);
+int HVT_CreateInstance(const QString& moduleID);
+bool HVT_DeleteInstance(int instanceID);
+nlohmann::json HVT_GetInstance(int instanceID);
+nlohmann::json HVT_GetInstanceListByModuleID(const QString& moduleID);
+bool HVT_IsInstanceCompatible(int instanceID, int parentID);
+int HVT_CreateEvent(int eventType);
+bool HVT_DeleteEvent(int eventID);
+bool HVT_SetEventActive(int eventID, bool active);
+bool HVT_SetEventScript(int eventID, const QString& scriptText);
+bool HVT_SetEventTrigger(int eventID, int triggerType, int triggerVariableID);
+bool HVT_SetEventTriggerValue(int eventID, const nlohmann::json& value);
+bool HVT_SetEventTriggerSubsequentExecution(int eventID, bool flag);
+bool HVT_SetEventCyclic(int eventID, int dateType, int dateValue, int dateDay, int dateDayValue, int timeType,
+                        int timeValue);
+bool HVT_SetEventCyclicDateFrom(int eventID, int day, int month, int year);
+bool HVT_SetEventCyclicDateTo(int eventID, int day, int month, int year);
+bool HVT_SetEventCyclicTimeFrom(int eventID, int hour, int minute, int second);
+bool HVT_SetEventCyclicTimeTo(int eventID, int hour, int minute, int second);
+int HVT_CreateScript(int scriptType);
+bool HVT_DeleteScript(int scriptID, bool flag);
+int HVT_GetScriptIDByFile(const QString& fileName);
+bool HVT_SetScriptContent(int scriptID, const QString& content);
+int HVT_CreateVariable(int variableType);
+bool HVT_DeleteVariable(int variableID);
+bool HVT_SetVariableCustomProfile(int variableID, const QString& profileName);
+bool HVT_SetVariableCustomAction(int variableID, int actionID);
+int HVT_CreateMedia(int mediaType);
+bool HVT_DeleteMedia(int mediaID, bool flag);
+bool HVT_SetMediaFile(int mediaID, const QString& fileName, bool flag);
+bool HVT_SetMediaContent(int mediaID, const QString& content);
+int HVT_CreateLink();
+bool HVT_DeleteLink(int linkID);
+bool HVT_SetLinkTargetID(int linkID, int targetID);
+bool HVT_ConnectInstance(int instanceID, int parentID);
+bool HVT_DisconnectInstance(int instanceID);
+nlohmann::json HVT_GetCompatibleModules(const QString& moduleID);
+bool HVT_SetProperty(int instanceID, const QString& propertyName, const nlohmann::json& value);
+nlohmann::json HVT_GetProperty(int instanceID, const QString& propertyName);
+bool HVT_SetConfiguration(int instanceID, const QString& configuration);
+QString HVT_GetConfiguration(int instanceID);
+QString HVT_GetConfigurationForm(int instanceID);
+bool HVT_HasChanges(int instanceID);
+bool HVT_ResetChanges(int instanceID);
+bool HVT_ApplyChanges(int instanceID);
+bool SetValueBoolean(int variableID, bool value);
+bool SetValueInteger(int variableID, int value);
+bool SetValueFloat(int variableID, double value);
+bool SetValueString(int variableID, const QString& value);
+QString HVT_RunScriptTextWait(const QString& scriptText);

@@ -1,0 +1,259 @@
+#include "core/snapshot_changes_reader.h"
+
+#include "core/json_rpc_p.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <simdjson.h>
+
+#include <chrono>
+#include <exception>
+
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+
+namespace {
+
+std::runtime_error error(const char* text)
+{
+    return std::runtime_error(QCoreApplication::translate("THVTSOAPProxy", text).toStdString());
+}
+
+[[noreturn]] void badRecord()
+{
+    throw error("Invalid snapshot changes record");
+}
+
+// One long-lived parser per thread: the reader's parses reuse its buffers.
+simdjson::dom::parser& threadParser()
+{
+    thread_local simdjson::dom::parser parser;
+    return parser;
+}
+
+QVariant convertData(element e)
+{
+    switch (e.type()) {
+    case element_type::BOOL:
+        return QVariant(bool(e.get_bool().value_unsafe()));
+    case element_type::INT64: {
+        const int64_t v = e.get_int64().value_unsafe();
+        if (v >= INT32_MIN && v <= INT32_MAX)
+            return QVariant(int(v));
+        return QVariant(qint64(v));
+    }
+    case element_type::UINT64:
+        return QVariant(double(e.get_uint64().value_unsafe()));
+    case element_type::DOUBLE:
+        return QVariant(e.get_double().value_unsafe());
+    case element_type::STRING: {
+        std::string_view s = e.get_string().value_unsafe();
+        return QVariant(QString::fromUtf8(s.data(), qsizetype(s.size())));
+    }
+    default:
+        throw error("Invalid data type for snapshot changes");
+    }
+}
+
+void convertRecords(element root, std::vector<THVTMessage>& out, quint32* lastTimeStamp)
+{
+    simdjson::dom::array records;
+    if (root.get_array().get(records))
+        throw error("Invalid response for snapshot changes");
+    out.reserve(records.size());
+    quint32 last = 0;
+    for (element record : records) {
+        simdjson::dom::object obj;
+        if (record.get_object().get(obj))
+            badRecord();
+        element ts, message, sender, data;
+        uint64_t tsValue;
+        int64_t messageValue, senderValue;
+        simdjson::dom::array dataArray;
+        if (obj["TimeStamp"].get(ts) || ts.get_uint64().get(tsValue) || tsValue > 0xFFFFFFFFu)
+            badRecord();
+        if (obj["Message"].get(message) || message.get_int64().get(messageValue) ||
+            messageValue < INT32_MIN || messageValue > INT32_MAX)
+            badRecord();
+        if (obj["SenderID"].get(sender) || sender.get_int64().get(senderValue) || senderValue < 0 ||
+            senderValue > 0xFFFF)
+            badRecord();
+        if (obj["Data"].get(data) || data.get_array().get(dataArray))
+            badRecord();
+        QVariantList values;
+        values.reserve(qsizetype(dataArray.size()));
+        for (element item : dataArray)
+            values.append(convertData(item));
+        out.emplace_back(THVTID(senderValue), int(messageValue), std::move(values));
+        last = quint32(tsValue);
+    }
+    if (lastTimeStamp && !out.empty())
+        *lastTimeStamp = last;
+}
+
+QString interruptedText(const QString& message)
+{
+    QString detail = message;
+    detail.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return QCoreApplication::translate("THVTSOAPProxy",
+                                       "Connection to the Halvetra server was interrupted.\r\n\r\nEither the "
+                                       "Halvetra service has been "
+                                       "stopped, a webserver configuration has changed or too many messages "
+                                       "were received at once. Please "
+                                       "restart the Halvetra management console to proceed. \r\n\r\n(%1)")
+        .arg(detail);
+}
+
+} // namespace
+
+std::vector<THVTMessage> ParseChangeRecords(const char* data, size_t len, quint32* lastTimeStamp)
+{
+    element root;
+    if (threadParser().parse(data, len, true).get(root))
+        throw error("Invalid response for snapshot changes");
+    std::vector<THVTMessage> out;
+    convertRecords(root, out, lastTimeStamp);
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+
+TSnapshotChangesReader::TSnapshotChangesReader(THVTSOAPProxy* proxy, THandOff handOff, int pollIntervalMs,
+                                               std::function<void(const QString&)> notice)
+    : fProxy(proxy), fHandOff(std::move(handOff)), fPollInterval(pollIntervalMs), fNotice(std::move(notice))
+{
+}
+
+TSnapshotChangesReader::~TSnapshotChangesReader()
+{
+    Terminate();
+    if (fThread.joinable())
+        fThread.join();
+}
+
+void TSnapshotChangesReader::Start()
+{
+    fThread = std::thread([this] { execute(); });
+}
+
+void TSnapshotChangesReader::Terminate()
+{
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        fTerminated = true;
+    }
+    fWake.notify_all();
+}
+
+void TSnapshotChangesReader::WaitFor()
+{
+    if (!fThread.joinable())
+        return;
+    QCoreApplication* app = QCoreApplication::instance();
+    const bool serve = app && QThread::currentThread() == app->thread();
+    while (!fFinished.load()) {
+        if (serve)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    fThread.join();
+}
+
+void TSnapshotChangesReader::runOnMirrorThread(const std::function<void()>& work)
+{
+    // Exceptions are carried back to the reader instead of crossing the
+    // mirror thread's event loop.
+    std::exception_ptr failure;
+    const std::function<void()> guarded = [&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    if (fHandOff) {
+        fHandOff(guarded);
+    } else {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() != app->thread())
+            QMetaObject::invokeMethod(app, guarded, Qt::BlockingQueuedConnection);
+        else
+            guarded();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TSnapshotChangesReader::execute()
+{
+    using Clock = std::chrono::steady_clock;
+    const auto interval = std::chrono::milliseconds(fPollInterval);
+    try {
+        InitializeRPCForThread();
+        Clock::time_point previousStart{};
+        std::vector<THVTMessage> messages;
+        while (!fTerminated) {
+            {
+                // Poll starts are at least one interval apart; a termination
+                // request ends the wait early.
+                std::unique_lock<std::mutex> lock(fMutex);
+                const auto due = previousStart + interval;
+                if (Clock::now() < due && fWake.wait_until(lock, due, [this] { return fTerminated.load(); }))
+                    break;
+            }
+            previousStart = Clock::now();
+            if (!fProxy->ObjectsLoaded())
+                continue;
+
+            const std::string body = hvt::rpc_detail::CallRPCRawBodyUnchecked(
+                QStringLiteral("HVT_GetSnapshotChanges"),
+                nlohmann::json::array({fProxy->SnapshotTimestamp()}));
+            element envelope;
+            simdjson::dom::object envObj;
+            if (threadParser().parse(body.data(), body.size(), false).get(envelope) ||
+                envelope.get_object().get(envObj))
+                hvt::rpc_detail::ThrowInvalidResponse(body.data(), body.size());
+            element member;
+            if (!envObj["error"].get(member)) {
+                element message;
+                std::string_view text;
+                if (member.is_object() && !member["message"].get(message) && !message.get_string().get(text))
+                    throw std::runtime_error(std::string(text));
+                throw std::runtime_error(simdjson::minify(member));
+            }
+            if (envObj["result"].get(member))
+                throw error("Invalid response for snapshot changes");
+            messages.clear();
+            quint32 last = 0;
+            convertRecords(member, messages, &last);
+            if (messages.empty())
+                continue;
+
+            // The position moves before anything is applied: a message that
+            // fails to apply is not fetched again.
+            fProxy->fSnapshotTimestamp = last;
+            runOnMirrorThread([&] {
+                for (const THVTMessage& msg : messages)
+                    fProxy->MessageSink(msg);
+            });
+        }
+    } catch (const std::exception& e) {
+        const QString message = QString::fromUtf8(e.what());
+        try {
+            runOnMirrorThread([&] {
+                fProxy->readerDied(message);
+                if (fNotice)
+                    fNotice(interruptedText(message));
+                if (fProxy->OnSnapshotChangesDied)
+                    fProxy->OnSnapshotChangesDied(fProxy);
+            });
+        } catch (...) {
+        }
+        Terminate();
+    } catch (...) {
+        Terminate();
+    }
+    FinalizeRPCForThread();
+    fFinished = true;
+}

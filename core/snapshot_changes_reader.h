@@ -1,0 +1,59 @@
+// The change-stream reader: a worker thread with its own JSON-RPC client that
+// polls HVT_GetSnapshotChanges and hands the messages to the mirror's thread.
+#pragma once
+
+#include "core/hvt_soap_proxy.h"
+
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// Converts the JSON text of an array of change records into messages, in
+// order. Data elements: JSON true/false -> bool, a floating-point number ->
+// double, an integer -> int (32-bit; an integer outside that range is kept as
+// qint64 rather than cut), a string -> QString. Raises
+// "Invalid data type for snapshot changes" for a null, object or array data
+// element and "Invalid snapshot changes record" for a record of the wrong
+// shape. *lastTimeStamp (when given) receives the last record's "TimeStamp"
+// and is left alone for an empty array. Uses one long-lived parser per
+// thread.
+std::vector<THVTMessage> ParseChangeRecords(const char* data, size_t len, quint32* lastTimeStamp);
+
+class TSnapshotChangesReader
+{
+public:
+    TSnapshotChangesReader(THVTSOAPProxy* proxy, THandOff handOff, int pollIntervalMs,
+                           std::function<void(const QString&)> notice);
+    // Asks the thread to end and joins it without serving hand-offs; owners
+    // call WaitFor first (THVTSOAPProxy::StopChangesReader does).
+    ~TSnapshotChangesReader();
+    TSnapshotChangesReader(const TSnapshotChangesReader&) = delete;
+    TSnapshotChangesReader& operator=(const TSnapshotChangesReader&) = delete;
+
+    void Start();
+    // Asks the loop to end; a poll in progress (and its hand-offs) completes.
+    void Terminate();
+    bool Terminated() const { return fTerminated.load(); }
+    bool Finished() const { return fFinished.load(); }
+    // Waits until the thread has ended. On the application's thread it keeps
+    // processing events meanwhile, so a pending hand-off is served.
+    void WaitFor();
+
+private:
+    void execute();
+    void runOnMirrorThread(const std::function<void()>& work);
+
+    THVTSOAPProxy* fProxy;
+    THandOff fHandOff;
+    int fPollInterval;
+    std::function<void(const QString&)> fNotice;
+    std::thread fThread;
+    std::atomic<bool> fTerminated{false};
+    std::atomic<bool> fFinished{false};
+    std::mutex fMutex;
+    std::condition_variable fWake;
+};
