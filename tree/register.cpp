@@ -18,11 +18,8 @@ void RegisterTreeViews()
     TViewHandler::instance().AddView(view);
 
     TMainExtensions& ext = TMainExtensions::instance();
-    ext.LocationView = [](TTreeView mode) -> QWidget* {
-        auto* v = new TfrmViewLocations;
-        v->SetTreeView(mode);
-        return v;
-    };
+    // The main window sets the mode (which builds the tree) before docking.
+    ext.LocationView = [](TTreeView) -> QWidget* { return new TfrmViewLocations; };
     ext.SelectTree = [](QWidget* parent, TObjectTypes allowed, TVarTypes allowedVars, THVTID& id) {
         return SelectTree(parent, allowed, allowedVars, id);
     };

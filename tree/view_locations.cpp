@@ -11,6 +11,7 @@
 #include "tree/sort_objects.h"
 #include "tree/tree_icons.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -41,7 +42,7 @@ std::function<void(const QString&)>& openFileHandler()
     return handler;
 }
 
-[[noreturn]] void raise(const QString& text)
+[[noreturn]] void fail(const QString& text)
 {
     throw std::runtime_error(text.toStdString());
 }
@@ -307,14 +308,14 @@ void TfrmViewLocations::createActions()
 {
     actCreateObject = new QAction(HVTIcon(QStringLiteral("list-add")), tr("Add Object"), this);
     actCreateObject->setObjectName(QStringLiteral("actCreateObject"));
-    connect(actCreateObject, &QAction::triggered, this, GuardedSlot([this] {
+    connect(actCreateObject, &QAction::triggered, this, GuardedSlot([this](bool) {
                 if (MainInterface())
                     MainInterface()->CreateAddObjectView();
             }));
 
     actSearchID = new QAction(HVTIcon(QStringLiteral("edit-find")), tr("Search ID"), this);
     actSearchID->setObjectName(QStringLiteral("actSearchID"));
-    connect(actSearchID, &QAction::triggered, this, GuardedSlot([this] { SearchID(); }));
+    connect(actSearchID, &QAction::triggered, this, GuardedSlot([this](bool) { SearchID(); }));
 
     actQuickFilter = new QAction(HVTIcon(QStringLiteral("system-search")), tr("Quick Filter"), this);
     actQuickFilter->setObjectName(QStringLiteral("actQuickFilter"));
@@ -498,7 +499,7 @@ void TfrmViewLocations::focusNode(TLocationNode* node)
 
 bool TfrmViewLocations::HandleEscape()
 {
-    if (VTLocations->state() == QAbstractItemView::EditingState)
+    if (VTLocations->isEditing())
         return true;
     if (fQuickFilterEdit->hasFocus()) {
         fQuickFilterEdit->clear();
@@ -538,7 +539,7 @@ TLocationNode* TfrmViewLocations::singleSelected(bool raiseOnMany) const
 {
     const auto nodes = selectedNodes();
     if (nodes.size() > 1 && raiseOnMany)
-        raise(tr("Only one object may be selected for this function!"));
+        fail(tr("Only one object may be selected for this function!"));
     return nodes.size() == 1 ? nodes.front() : nullptr;
 }
 
@@ -729,7 +730,7 @@ void TfrmViewLocations::AddObject(THVTObjectType kind)
         break;
     case otEvent:
         if (!first || first->isGroup() || !HVTProxy()->GetObject(first->id))
-            raise(tr("Object cannot have an event"));
+            fail(tr("Object cannot have an event"));
         main->CreateAddEventView(etTrigger, first->id, false);
         break;
     case otInstance: {
@@ -841,7 +842,7 @@ void TfrmViewLocations::openMedia(THVTID id)
         if (!file->open()) {
             const QString error = file->errorString();
             delete file;
-            raise(error);
+            fail(error);
         }
         file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         file->write(content);
@@ -858,7 +859,7 @@ void TfrmViewLocations::openMedia(THVTID id)
         {
             TStatusGuard busy;
             if (!m->IsAvailable)
-                raise(tr("Cannot create preview if image file is not available!"));
+                fail(tr("Cannot create preview if image file is not available!"));
             const QByteArray bytes = QByteArray::fromBase64(
                 RPCResultToText(CallRPC(QStringLiteral("HVT_GetMediaContent"), nlohmann::json::array({id})))
                     .toLatin1());
@@ -868,7 +869,7 @@ void TfrmViewLocations::openMedia(THVTID id)
                                  : ext == QLatin1String("png") ? "PNG"
                                                                : "BMP";
             if (!image.loadFromData(bytes, format) && !image.loadFromData(bytes))
-                raise(tr("The image could not be read."));
+                fail(tr("The image could not be read."));
         }
         TfrmImagePreview preview(image, this);
         ExecModal(preview);
@@ -1013,7 +1014,7 @@ void TfrmViewLocations::MarkSelection(TTreeAction action)
         if (id == 0) {
             fTreeActionIDs.clear();
             fTreeAction = taNone;
-            raise(tr("Cannot copy/cut/duplicate special categories"));
+            fail(tr("Cannot copy/cut/duplicate special categories"));
         }
         if (isGroupedInstance(id)) {
             fTreeActionIDs.clear();
@@ -1089,9 +1090,9 @@ void TfrmViewLocations::Paste()
             return;
         for (THVTID id : marks) {
             if (id == target)
-                raise(tr("Cannot assign self as a parent object"));
+                fail(tr("Cannot assign self as a parent object"));
             if (objectBelow(target, id))
-                raise(tr("Cannot assign a parent object to his child"));
+                fail(tr("Cannot assign a parent object to his child"));
         }
         std::vector<THVTID> moving;
         for (THVTID id : marks)
@@ -1305,7 +1306,7 @@ void TfrmViewLocations::pickSelected()
 {
     const auto nodes = selectedNodes();
     if (nodes.size() > 1)
-        raise(tr("Only one object may be selected for this function!"));
+        fail(tr("Only one object may be selected for this function!"));
     TLocationNode* node = nodes.empty() ? nullptr : nodes.front();
     if (!node || node->isGroup() || !fModel->isAllowed(node->id)) {
         MessageDlg(tr("Selected object is not allowed!"), TMsgDlgType::Information, QMessageBox::Ok, this);

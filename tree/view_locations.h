@@ -38,6 +38,7 @@ class TLocationTree : public QTreeView
 public:
     explicit TLocationTree(TfrmViewLocations* view);
     void keyboardSearch(const QString& search) override;
+    bool isEditing() const { return state() == QAbstractItemView::EditingState; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -133,7 +134,7 @@ private:
     void createToolBar();
     bool handleKey(QKeyEvent* event);
     void pickSelected();
-    TLocationNode* singleSelected(bool raise = true) const;
+    TLocationNode* singleSelected(bool raiseOnMany = true) const;
     THVTID firstSelectedID() const;
     void duplicateInto(THVTID id, THVTID newParent);
     void createLink(THVTID target, THVTID parent);
