@@ -750,6 +750,7 @@ void THVTSOAPProxy::LoadAll()
             throw error(parseFailureText());
     }
     TSnapshotLoader(*this).load(root);
+    fSnapshotSize = nested ? textLength : body.size();
     fObjectsLoaded = true;
     StartChangesReader();
 }
@@ -764,6 +765,7 @@ void THVTSOAPProxy::LoadSnapshotText(const char* data, size_t length)
     if (parser.parse(data, length, true).get(root))
         throw error(parseFailureText());
     TSnapshotLoader(*this).load(root);
+    fSnapshotSize = length;
     fObjectsLoaded = true;
 }
 

@@ -77,6 +77,8 @@ public:
     TInstanceIDs GetInstanceListByModuleID(const QString& moduleID) const;
 
     QString KernelDir() const { return fKernelDir; }
+    // Bytes of the loaded snapshot document (statistics for tools).
+    size_t SnapshotSize() const { return fSnapshotSize; }
     bool ObjectsLoaded() const { return fObjectsLoaded; }
     quint32 SnapshotTimestamp() const { return fSnapshotTimestamp.load(); }
 
@@ -106,6 +108,7 @@ private:
 
     QHash<QString, int> fProfileIndex;
     QString fKernelDir;
+    size_t fSnapshotSize = 0;
     std::atomic<bool> fObjectsLoaded{false}; // read by the reader thread
     QString fLastReaderError;
     std::atomic<quint32> fSnapshotTimestamp{0};
