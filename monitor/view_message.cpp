@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStyledItemDelegate>
@@ -137,10 +138,11 @@ TfrmViewMessage::TfrmViewMessage(QWidget* parent) : QWidget(parent)
     pmRow->addSeparator();
     actCopy = pmRow->addAction(themedIcon("edit-copy", "copy.svg"), tr("Copy"));
     actCopy->setShortcut(QKeySequence::Copy);
-    for (QAction* a : {actOpen, actExpand, actCopy}) {
-        a->setShortcutContext(Qt::WidgetShortcut); // keys act while the list has the focus
-        vtMessages->addAction(a);
-    }
+    // The keys are handled by the list itself (eventFilter), so they act only
+    // while it has the focus; the menu just shows them.
+    for (QAction* a : {actOpen, actExpand, actCopy})
+        a->setShortcutContext(Qt::WidgetShortcut);
+    vtMessages->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -308,6 +310,33 @@ void TfrmViewMessage::showRowMenu(const QPoint& pos)
     }
     UpdateRowActions();
     pmRow->popup(vtMessages->viewport()->mapToGlobal(pos));
+}
+
+bool TfrmViewMessage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != vtMessages ||
+        (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride))
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    QAction* command = nullptr;
+    if (key->matches(QKeySequence::Copy))
+        command = actCopy;
+    else if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            command = actOpen;
+        else if (key->key() == Qt::Key_Space)
+            command = actExpand;
+    }
+    if (!command)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept(); // ours, not a window-wide shortcut's
+        return true;
+    }
+    UpdateRowActions();
+    if (command->isEnabled())
+        command->trigger();
+    return true;
 }
 
 void TfrmViewMessage::OpenRow()

@@ -53,6 +53,9 @@ public:
     QAction* actExpand;
     QAction* actCopy;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     bool kindWanted(int kind) const;
     void setLogging(bool on);
