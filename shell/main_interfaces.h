@@ -6,6 +6,7 @@
 #include "core/hvt_records.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -14,8 +15,17 @@ class QWidget;
 class QDockWidget;
 class THVTSOAPProxy;
 
-enum TTreeView : int { tvLogical, tvPhysical, tvList };
-enum TTreeMode : int { tmDefault, tmSelect };
+enum TTreeView : int
+{
+    tvLogical,
+    tvPhysical,
+    tvList
+};
+enum TTreeMode : int
+{
+    tmDefault,
+    tmSelect
+};
 
 // Small bit sets over the mirror's enumerations.
 template <typename E> class TEnumSet
@@ -80,6 +90,18 @@ public:
     virtual void SetTreeView(TTreeView TreeView) = 0;
 };
 
+// Optional for views: lets a view keep the Escape key (an open in-place
+// editor, a quick-filter field to empty, a running search to stop) instead of
+// having the main window close it. Return true when the view dealt with the
+// key or wants it left to its focused control; the main window then neither
+// closes the view nor swallows the key.
+class IEscapeHandler
+{
+public:
+    virtual ~IEscapeHandler() = default;
+    virtual bool HandleEscape() = 0;
+};
+
 class ISpecialPage
 {
 public:
@@ -127,7 +149,7 @@ struct TView
 {
     QString Title;
     QString Description;
-    QString Image;  // resource picture name
+    QString Image; // resource picture name
     int Position = 0;
     std::function<QWidget*()> ViewClass; // creates the view window
 };
@@ -164,7 +186,7 @@ struct TMainExtensions
     std::function<void(QWidget* parent, THVTID)> EditObject;
     std::function<void(QWidget* parent, THVTID)> EditLink;
     std::function<void(QWidget* parent, THVTID)> EditMedia;
-    std::function<QWidget*(THVTID)> EditInstanceView;  // docked views: return the view window
+    std::function<QWidget*(THVTID)> EditInstanceView; // docked views: return the view window
     std::function<QWidget*(THVTID, int line, int ch)> EditScriptView;
     std::function<QWidget*(THVTID)> EditEventView;
     std::function<QWidget*(THVTID)> EditVariableView;
@@ -180,6 +202,7 @@ struct TMainExtensions
     std::function<void(QWidget* parent)> AddExpertOptionsView;
     std::function<void(QWidget* parent)> AddDashboard;
     std::function<void(QWidget* parent, THVTID)> EditDashboard;
+    std::function<void(QWidget* parent)> SecurityOptions; // the welcome view's Ctrl+Alt+S
 
     static TMainExtensions& instance();
 };
@@ -190,6 +213,35 @@ void SetHVTProxy(THVTSOAPProxy* proxy);
 IMainInterface* MainInterface();
 void SetMainInterface(IMainInterface* main);
 
-// Busy indicator around long server operations; calls nest.
-void ShowStatus(const QString& text);
+// Busy indicator around long server operations; calls nest. An empty text
+// shows the standard "Loading Data...".
+void ShowStatus(const QString& text = QString());
 void HideStatus();
+
+// Runs HideStatus when it leaves scope (pairs with ShowStatus on failures).
+class TStatusGuard
+{
+public:
+    explicit TStatusGuard(const QString& text = QString()) { ShowStatus(text); }
+    ~TStatusGuard() { HideStatus(); }
+    TStatusGuard(const TStatusGuard&) = delete;
+    TStatusGuard& operator=(const TStatusGuard&) = delete;
+};
+
+// The first active instance of four core server modules, 0 when the server
+// has none; filled once after the mirror is loaded.
+struct TCoreModuleIDs
+{
+    THVTID ArchiveControlID = 0;
+    THVTID UtilsControlID = 0;
+    THVTID SkinControlID = 0;
+    THVTID NotificationControlID = 0;
+};
+const TCoreModuleIDs& CoreModuleIDs();
+void SetCoreModuleIDs(const TCoreModuleIDs& ids);
+
+// Command-line switches of the running console ("/debug", "/record", ...),
+// for components that change behaviour with them.
+bool HasSwitch(const QString& name);
+void SetProgramArguments(const QStringList& arguments);
+const QStringList& ProgramArguments(); // with the program path first

@@ -1,0 +1,38 @@
+// "Add View": one row per registered kind of view, by position; the chosen
+// kind is the dialog's result.
+#pragma once
+
+#include "main_interfaces.h"
+
+#include <QDialog>
+
+#include <vector>
+
+class QListWidget;
+class QPushButton;
+
+class TfrmAddView : public QDialog
+{
+    Q_OBJECT
+public:
+    TfrmAddView(const std::vector<TView>& views, QWidget* parent = nullptr);
+
+    // The chosen kind after OK, else nullptr.
+    const TView* SelectedView() const { return fSelected; }
+    // Selects the row of a title (tests and keyboard users).
+    bool SelectTitle(const QString& title);
+
+    QListWidget* lvViews;
+    QPushButton* btnOK;
+    QPushButton* btnCancel;
+
+    void accept() override;
+
+private:
+    std::vector<TView> fViews; // sorted by Position
+    const TView* fSelected = nullptr;
+};
+
+// The white header strip of the console's dialogs: a bold title and a line
+// below it.
+QWidget* CreateDialogHeader(const QString& title, const QString& subtitle, QWidget* parent);

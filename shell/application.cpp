@@ -1,0 +1,131 @@
+#include "application.h"
+
+#include "connect_services.h"
+#include "hand_off.h"
+#include "main_interfaces.h"
+#include "main_window.h"
+#include "make_connection.h"
+#include "message_dlg.h"
+#include "platform.h"
+#include "server_connection.h"
+#include "view_welcome.h"
+
+#include "connect/server_list.h"
+#include "core/hvt_soap_proxy.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTimer>
+#include <QTranslator>
+
+#include <memory>
+
+namespace {
+
+QElapsedTimer& programTimer()
+{
+    static QElapsedTimer timer;
+    return timer;
+}
+
+void installTranslators(QCoreApplication& app)
+{
+    const QLocale locale;
+    auto* qt = new QTranslator(&app);
+    if (qt->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(qt);
+    auto* own = new QTranslator(&app);
+    if (own->load(locale, QStringLiteral("halvetra"), QStringLiteral("_"), QStringLiteral(":/i18n")))
+        app.installTranslator(own);
+}
+
+// The dashboard designer is a program of its own beside the console; a
+// "/form:" command line belongs to it.
+int forwardToDashboard(const QStringList& arguments)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/hvt_dashboard");
+    if (!QFileInfo(program).isExecutable()) {
+        MessageDlg(QCoreApplication::translate("Application", "The dashboard program %1 was not found.")
+                       .arg(QDir::toNativeSeparators(program)),
+                   TMsgDlgType::Error);
+        return 1;
+    }
+    StartDetached(program, arguments.mid(1), QStringLiteral("."));
+    return 0;
+}
+
+} // namespace
+
+THVTApplication::THVTApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool THVTApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ShowException(e);
+    } catch (...) {
+        ShowErrorText(QString());
+    }
+    return false;
+}
+
+qint64 ProgramClock()
+{
+    return programTimer().isValid() ? programTimer().elapsed() : 0;
+}
+
+int RunConsole(int argc, char** argv, const std::function<void()>& registerComponents)
+{
+    programTimer().start();
+    THVTApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Halvetra"));
+    QCoreApplication::setApplicationName(QStringLiteral("halvetra-console"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("halvetra-console"));
+    installTranslators(app);
+
+    const QStringList arguments = QCoreApplication::arguments();
+    if (IsDashboardCommandLine(arguments))
+        return forwardToDashboard(arguments);
+    SetProgramArguments(arguments);
+
+    RegisterShellViews();
+    if (registerComponents)
+        registerComponents();
+
+    std::unique_ptr<TServerList> servers;
+    Guarded([&] {
+        servers = std::make_unique<TServerList>();
+        InstallConnectServices(*servers);
+    });
+
+    THVTSOAPProxy proxy;
+    SetHVTProxy(&proxy);
+    InstallMirrorHandOff(proxy);
+    int result = 0;
+    {
+        TfrmMain main(arguments);
+        SetTerminationHandler([&main, &result] {
+            if (!main.Connected())
+                result = 1;
+            QMetaObject::invokeMethod(
+                qApp, [] { QCoreApplication::exit(); }, Qt::QueuedConnection);
+        });
+        QObject::connect(
+            &main, &TfrmMain::Finished, &app, [] { QCoreApplication::exit(); }, Qt::QueuedConnection);
+        main.show();
+        const int code = app.exec();
+        if (code != 0)
+            result = code;
+        SetTerminationHandler(nullptr);
+    }
+    // Release a reader waiting on the main thread before the mirror stops it.
+    CloseMirrorHandOff();
+    proxy.StopChangesReader();
+    SetHVTProxy(nullptr);
+    return result;
+}

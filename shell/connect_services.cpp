@@ -1,0 +1,95 @@
+#include "connect_services.h"
+
+#include "message_dlg.h"
+#include "server_connection.h"
+
+#include "connect/connect_ui.h"
+#include "connect/connection_login.h"
+#include "connect/connection_manage_server.h"
+#include "connect/server_list.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+TStoredServer stored(TServerList& servers, int index)
+{
+    const TServerEntry& e = servers.GetServers().at(size_t(index));
+    TStoredServer s;
+    s.Index = index;
+    s.Name = e.name;
+    s.Host = e.host;
+    s.Port = e.port;
+    s.UseSSL = e.useSSL;
+    s.Username = e.username;
+    s.Certificate = e.certificateSha256;
+    try {
+        s.Password = servers.Password(index);
+    } catch (const std::exception& error) {
+        // Without the password the server's 401 brings up the login dialog.
+        MessageDlg(QCoreApplication::translate("ConnectServices", "The stored password could not be read: %1")
+                       .arg(QString::fromUtf8(error.what())),
+                   TMsgDlgType::Warning);
+    }
+    return s;
+}
+
+TMsgDlgType typeOf(QMessageBox::Icon icon)
+{
+    switch (icon) {
+    case QMessageBox::Information:
+        return TMsgDlgType::Information;
+    case QMessageBox::Warning:
+        return TMsgDlgType::Warning;
+    case QMessageBox::Critical:
+        return TMsgDlgType::Error;
+    case QMessageBox::Question:
+        return TMsgDlgType::Confirmation;
+    case QMessageBox::NoIcon:
+        break;
+    }
+    return TMsgDlgType::Plain;
+}
+
+} // namespace
+
+void InstallConnectServices(TServerList& servers)
+{
+    auto& s = TConnectionServices::instance();
+    s.SearchServer = [&servers](const QString& host, int port) -> std::optional<TStoredServer> {
+        const int index = servers.SearchServer(host, port);
+        if (index < 0)
+            return std::nullopt;
+        return stored(servers, index);
+    };
+    s.ChooseServer = [&servers](QWidget* parent) -> std::optional<TStoredServer> {
+        const std::optional<int> index = ChooseServer(servers, parent);
+        if (!index || *index < 0 || *index >= int(servers.GetServers().size()))
+            return std::nullopt;
+        return stored(servers, *index);
+    };
+    s.RememberServer = [&servers](int index, const TServerConnection& c, bool credentials, bool certificate) {
+        if (index >= 0 && index < int(servers.GetServers().size())) {
+            if (credentials)
+                servers.SetCredentials(index, c.Username, c.Password);
+            if (certificate)
+                servers.SetCertificate(index, c.PinnedCertificate);
+            return;
+        }
+        TServerEntry entry;
+        entry.name = c.Host;
+        entry.host = c.Host;
+        entry.port = c.Port;
+        entry.useSSL = c.UseSSL;
+        entry.username = c.Username;
+        entry.certificateSha256 = c.PinnedCertificate;
+        servers.AddServer(entry, c.Password);
+    };
+    s.Login = [](QWidget* parent, QString& username, QString& password, bool& savePassword) {
+        return TfrmConnectionLogin::Execute(parent, username, password, savePassword);
+    };
+    s.IsRelayHost = [](const QString& host) { return IsRelayAddress(host); };
+    SetConnectMessageBox(
+        [](QWidget* parent, QMessageBox::Icon icon, const QString& text,
+           QMessageBox::StandardButtons buttons) { return MessageDlg(text, typeOf(icon), buttons, parent); });
+}

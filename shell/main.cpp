@@ -1,0 +1,21 @@
+// halvetra-console: the Halvetra Management Console.
+#include "shell/application.h"
+
+#ifdef HVT_HAVE_MONITOR
+#include "monitor/register.h"
+#endif
+#ifdef HVT_HAVE_TREE
+#include "tree/register.h"
+#endif
+
+int main(int argc, char** argv)
+{
+    return RunConsole(argc, argv, [] {
+#ifdef HVT_HAVE_MONITOR
+        RegisterMonitorViews();
+#endif
+#ifdef HVT_HAVE_TREE
+        RegisterTreeViews();
+#endif
+    });
+}

@@ -1,0 +1,987 @@
+#include "main_window.h"
+
+#include "add_view.h"
+#include "make_connection.h"
+#include "message_dlg.h"
+#include "modified_objects.h"
+#include "platform.h"
+#include "server_connection.h"
+#include "soap_loading.h"
+#include "view_container.h"
+#include "view_website.h"
+
+#include "core/hvt_soap_proxy.h"
+#include "core/rpc_calls.h"
+#include "resources/hvt_icons.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QChildEvent>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTabBar>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// Module GUIDs of the four core modules whose first active instance the
+// other views need.
+const char* const kArchiveControl = "{43192F0B-135B-4CE7-A0A7-1475603F3060}";
+const char* const kUtilsControl = "{B69010EA-96D5-46DF-B885-24821B8C8DBD}";
+const char* const kSkinControl = "{E8C1043A-E2C2-4CC8-88DC-CBF02D45E15E}";
+const char* const kNotificationControl = "{D4B231D6-8141-4B9E-9B32-82DA3AEEAB78}";
+constexpr int kInstanceActive = 102;
+
+class TBanner : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    std::function<void()> onClick;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        QLabel::mousePressEvent(event);
+        if (onClick)
+            onClick();
+    }
+};
+
+} // namespace
+
+TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(parent), fArguments(arguments)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(tr("Halvetra Management Console"));
+    setWindowIcon(HVTIcon(QStringLiteral("network-server")));
+    SetProgramArguments(arguments);
+
+    // Any failure of the registration is of no concern to the user.
+    Guarded([] { RegisterURLSchemes(QCoreApplication::applicationFilePath()); });
+
+    frmLoading = new TfrmSOAPLoading(this);
+    SetStatusIndicator(frmLoading);
+    SetCoreModuleIDs({});
+
+    // The docking area is the whole client area: no central widget.
+    setDockOptions(QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks |
+                   QMainWindow::AnimatedDocks | QMainWindow::GroupedDragging);
+    setTabPosition(Qt::AllDockWidgetAreas, QTabWidget::North);
+    setDocumentMode(true);
+
+    auto* top = new QWidget(this);
+    auto* topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->setSpacing(0);
+    mnuMain = new QMenuBar(top);
+    topLayout->addWidget(mnuMain);
+    auto* banner = new TBanner(top);
+    banner->setObjectName(QStringLiteral("pSnapshotReaderDied"));
+    banner->setText(tr("Connection to the Halvetra server has been lost. You need to restart the management "
+                       "console to receive updates. Click here to restart."));
+    banner->setWordWrap(true);
+    banner->setAlignment(Qt::AlignCenter);
+    banner->setCursor(Qt::PointingHandCursor);
+    banner->setStyleSheet(QStringLiteral("QLabel { background: #c62828; color: white; font-weight: bold; "
+                                         "padding: 8px; }"));
+    banner->onClick = [this] { Guarded([this] { SnapshotReaderDiedClicked(); }, this); };
+    banner->hide();
+    topLayout->addWidget(banner);
+    pSnapshotReaderDied = banner;
+    setMenuWidget(top);
+    buildMenu();
+
+    tmrEmptyArea = new QTimer(this);
+    tmrEmptyArea->setInterval(1000);
+    connect(tmrEmptyArea, &QTimer::timeout, this, [this] { Guarded([this] { CheckEmptyArea(); }, this); });
+
+    connect(this, &QMainWindow::tabifiedDockWidgetActivated, this, [this](QDockWidget* dock) {
+        if (auto* c = qobject_cast<TViewContainer*>(dock))
+            fActive = c;
+        scheduleTabBarUpdate();
+    });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        for (QWidget* w = now; w; w = w->parentWidget())
+            if (auto* c = qobject_cast<TViewContainer*>(w)) {
+                if (fContainers.contains(c))
+                    fActive = c;
+                break;
+            }
+    });
+    qApp->installEventFilter(this);
+
+    if (HasSwitch(QStringLiteral("/record")))
+        resize(1280, 720);
+    else if (QScreen* screen = QGuiApplication::primaryScreen())
+        resize(screen->availableSize().boundedTo(QSize(1400, 900)));
+    SetMainInterface(this);
+}
+
+TfrmMain::~TfrmMain()
+{
+    qApp->removeEventFilter(this);
+    detachFromMirror();
+    if (MainInterface() == this)
+        SetMainInterface(nullptr);
+    if (StatusIndicator() == frmLoading)
+        SetStatusIndicator(nullptr);
+    // The containers go with the window; none of them may report back.
+    for (auto& c : fContainers)
+        if (c)
+            c->disconnect(this);
+}
+
+void TfrmMain::buildMenu()
+{
+    QMenu* console = mnuMain->addMenu(tr("&Console"));
+    QAction* addView = console->addAction(HVTIcon(QStringLiteral("list-add")), tr("&Add View..."));
+    addView->setShortcut(QKeySequence(tr("Ctrl+Shift+N")));
+    connect(addView, &QAction::triggered, this, [this] { Guarded([this] { CreateAddView(); }, this); });
+    QAction* reset = console->addAction(tr("&Reset layout"));
+    reset->setObjectName(QStringLiteral("actResetLayout"));
+    connect(reset, &QAction::triggered, this, [this] { Guarded([this] { ResetLayout(); }, this); });
+    console->addSeparator();
+    QAction* quit = console->addAction(HVTIcon(QStringLiteral("process-stop")), tr("&Quit"));
+    quit->setShortcut(QKeySequence::Quit);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+}
+
+// ---------------------------------------------------------------- start-up
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!fStarted) {
+        // After the window is on screen, so the busy indicator centres on it.
+        QTimer::singleShot(0, this, [this] { Guarded([this] { StartUp(); }, this); });
+    }
+}
+
+void TfrmMain::StartUp()
+{
+    THVTSOAPProxy* proxy = HVTProxy();
+    if (fStarted || !proxy || proxy->ObjectsLoaded())
+        return;
+    fStarted = true;
+    proxy->OnSnapshotChanges = [this](const THVTMessage& msg) { MessageSink(msg); };
+    if (!connectToServer())
+        return;
+    afterConnect();
+}
+
+bool TfrmMain::connectToServer()
+{
+    auto& services = TConnectionServices::instance();
+    const TCommandLineServer fromCommandLine = ServerFromCommandLine(fArguments);
+    if (!fromCommandLine.Error.isEmpty()) {
+        // The window stays open without a connection.
+        ShowErrorText(fromCommandLine.Error, this);
+        return false;
+    }
+    TServerConnection connection;
+    std::optional<TStoredServer> entry;
+    if (fromCommandLine.HasHost) {
+        connection = fromCommandLine.Connection;
+        if (services.SearchServer)
+            entry = services.SearchServer(connection.Host, connection.Port);
+        if (entry) {
+            // The stored entry wins over the command line.
+            connection.Username = entry->Username;
+            connection.Password = entry->Password;
+            connection.UseSSL = entry->UseSSL;
+            connection.Port = entry->Port;
+            connection.PinnedCertificate = entry->Certificate;
+        }
+    } else {
+        // No server given: pick one of the stored servers (discovery is
+        // never started from here).
+        if (services.ChooseServer)
+            entry = services.ChooseServer(this);
+        else
+            MessageDlg(
+                tr("No server was given on the command line. Start the console with the server's address, "
+                   "for example: halvetra-console /127.0.0.1:3777"),
+                TMsgDlgType::Information, QMessageBox::Ok, this);
+        if (!entry) {
+            RequestTermination();
+            return false;
+        }
+        connection.Host = entry->Host;
+        connection.Port = entry->Port;
+        connection.UseSSL = entry->UseSSL;
+        connection.Username = entry->Username;
+        connection.Password = entry->Password;
+        connection.PinnedCertificate = entry->Certificate;
+    }
+
+    if (!MakeConnection(connection, this)) {
+        RequestTermination();
+        return false;
+    }
+    fConnected = true;
+
+    const bool credentials = !connection.Username.isEmpty() || !connection.Password.isEmpty();
+    const bool changedCredentials = credentials && (!entry || entry->Username != connection.Username ||
+                                                    entry->Password != connection.Password);
+    if ((changedCredentials || connection.CertificateTrusted) && services.RememberServer)
+        Guarded(
+            [&] {
+                services.RememberServer(entry ? entry->Index : -1, connection, changedCredentials,
+                                        connection.CertificateTrusted);
+            },
+            this);
+
+    fServerTitle = entry && !entry->Name.isEmpty() ? entry->Name : connection.Host;
+    setWindowTitle(tr("Halvetra Management Console") + QStringLiteral(" [") + fServerTitle +
+                   QLatin1Char(']'));
+    return true;
+}
+
+void TfrmMain::afterConnect()
+{
+    THVTSOAPProxy* proxy = HVTProxy();
+    proxy->OnSnapshotChangesDied = [this](THVTSOAPProxy*) {
+        if (QThread::currentThread() == thread())
+            ShowSnapshotReaderDied();
+        else
+            QMetaObject::invokeMethod(
+                this, [this] { ShowSnapshotReaderDied(); }, Qt::QueuedConnection);
+    };
+    findCoreModules();
+    openStartViews();
+    if (HasSwitch(QStringLiteral("/locationview")))
+        CreateLocationView(tvLogical);
+    else if (const QList<TViewContainer*> all = Containers(); !all.isEmpty())
+        activateContainer(all.first());
+    tmrEmptyArea->start();
+}
+
+void TfrmMain::findCoreModules()
+{
+    THVTSOAPProxy* proxy = HVTProxy();
+    auto first = [proxy](const char* guid) -> THVTID {
+        const TInstanceIDs ids = proxy->GetInstanceListByModuleID(QLatin1String(guid));
+        if (ids.empty())
+            return 0;
+        const THVTInstance* instance = proxy->GetInstance(ids.front());
+        return instance && instance->InstanceStatus == kInstanceActive ? ids.front() : 0;
+    };
+    FArchiveControlID = first(kArchiveControl);
+    FUtilsControlID = first(kUtilsControl);
+    FSkinControlID = first(kSkinControl);
+    FNotificationControlID = first(kNotificationControl);
+    SetCoreModuleIDs({FArchiveControlID, FUtilsControlID, FSkinControlID, FNotificationControlID});
+}
+
+QWidget* TfrmMain::openRegisteredView(const QString& title)
+{
+    const TView* kind = TViewHandler::instance().FindByTitle(title);
+    if (!kind || !kind->ViewClass)
+        return nullptr;
+    QWidget* view = kind->ViewClass();
+    if (view)
+        DockView(view);
+    return view;
+}
+
+void TfrmMain::openStartViews()
+{
+    Guarded([this] { openRegisteredView(QStringLiteral("Welcome Page")); }, this);
+    Guarded([this] { openRegisteredView(QStringLiteral("View Messages")); }, this);
+}
+
+// ---------------------------------------------------------------- docking
+
+QString TfrmMain::uniqueObjectName(QWidget* view) const
+{
+    QString base = view->objectName();
+    if (base.isEmpty())
+        base = QString::fromLatin1(view->metaObject()->className());
+    if (auto* object = dynamic_cast<IObjectWindow*>(view)) {
+        THVTID id = 0;
+        Guarded([&] { id = object->GetObjectID(); });
+        if (id)
+            base += QLatin1Char('_') + QString::number(id);
+    }
+    base = QStringLiteral("dock_") + base;
+    QString name = base;
+    for (int n = 2; findChild<TViewContainer*>(name, Qt::FindDirectChildrenOnly); ++n)
+        name = base + QLatin1Char('_') + QString::number(n);
+    return name;
+}
+
+TViewContainer* TfrmMain::DockView(QWidget* view, bool floating)
+{
+    QSize size = view->size();
+    if (!view->testAttribute(Qt::WA_Resized))
+        size = view->sizeHint().expandedTo(QSize(400, 300));
+    auto* container = new TViewContainer(view, this);
+    container->setObjectName(uniqueObjectName(view));
+    connect(container, &TViewContainer::Closed, this, &TfrmMain::viewClosed);
+    connect(container, &TViewContainer::CaptionChanged, this, &TfrmMain::captionChanged);
+    connect(container, &QDockWidget::topLevelChanged, this, [this] { scheduleTabBarUpdate(); });
+    connect(container, &QDockWidget::dockLocationChanged, this, [this] { scheduleTabBarUpdate(); });
+    fContainers.append(container);
+    view->show();
+    FCreatedViews.append(view);
+
+    if (floating) {
+        addDockWidget(Qt::LeftDockWidgetArea, container);
+        container->setFloating(true);
+        QRect r(QPoint(0, 0), size);
+        r.moveCenter(frameGeometry().center());
+        container->setGeometry(r);
+    } else {
+        placeContainer(container);
+    }
+    container->show();
+    activateContainer(container);
+    scheduleTabBarUpdate();
+    return container;
+}
+
+void TfrmMain::placeContainer(TViewContainer* container)
+{
+    // A new view becomes a tab in the group of the active view, or of the
+    // first docked view; the very first one fills the docking area.
+    TViewContainer* target = nullptr;
+    TViewContainer* active = ActiveContainer();
+    if (active && active != container && !active->isFloating())
+        target = active;
+    if (!target)
+        for (TViewContainer* c : Containers())
+            if (c != container && !c->isFloating() && !c->IsClosing()) {
+                target = c;
+                break;
+            }
+    if (!target) {
+        addDockWidget(Qt::LeftDockWidgetArea, container);
+        return;
+    }
+    addDockWidget(dockWidgetArea(target), container);
+    tabifyDockWidget(target, container);
+}
+
+void TfrmMain::activateContainer(TViewContainer* container)
+{
+    if (!container)
+        return;
+    container->show();
+    container->raise();
+    if (container->isFloating())
+        container->activateWindow();
+    if (QWidget* view = container->View())
+        view->setFocus(Qt::OtherFocusReason);
+    fActive = container;
+}
+
+TViewContainer* TfrmMain::ActiveContainer() const
+{
+    if (fActive && !fActive->IsClosing() && fContainers.contains(fActive))
+        return fActive;
+    return nullptr;
+}
+
+QList<TViewContainer*> TfrmMain::Containers() const
+{
+    QList<TViewContainer*> list;
+    for (const auto& c : fContainers)
+        if (c && !c->IsClosing())
+            list << c;
+    return list;
+}
+
+TViewContainer* TfrmMain::ContainerOf(const QWidget* view) const
+{
+    for (TViewContainer* c : Containers())
+        if (c->View() == view)
+            return c;
+    return nullptr;
+}
+
+void TfrmMain::viewClosed(TViewContainer* container)
+{
+    // The view receives no further messages from now on.
+    const int index = FCreatedViews.indexOf(container->View());
+    if (index >= 0)
+        FCreatedViews.removeAt(index);
+    fContainers.removeAll(container);
+    if (fActive == container)
+        fActive = nullptr;
+    scheduleTabBarUpdate();
+}
+
+bool TfrmMain::ActivateObjectView(THVTID id)
+{
+    for (TViewContainer* c : Containers()) {
+        QWidget* view = c->View();
+        if (!view || dynamic_cast<IDebugView*>(view))
+            continue;
+        auto* object = dynamic_cast<IObjectWindow*>(view);
+        if (object && object->GetObjectID() == id && FCreatedViews.contains(view)) {
+            activateContainer(c);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TfrmMain::ResetLayout()
+{
+    TViewContainer* first = nullptr;
+    for (TViewContainer* c : Containers()) {
+        c->setFloating(false);
+        if (!first) {
+            addDockWidget(Qt::LeftDockWidgetArea, c);
+            first = c;
+        } else {
+            addDockWidget(Qt::LeftDockWidgetArea, c);
+            tabifyDockWidget(first, c);
+        }
+    }
+    if (first)
+        activateContainer(first);
+    scheduleTabBarUpdate();
+}
+
+void TfrmMain::scheduleTabBarUpdate()
+{
+    if (fTabBarUpdatePending)
+        return;
+    fTabBarUpdatePending = true;
+    QTimer::singleShot(0, this, [this] {
+        fTabBarUpdatePending = false;
+        updateTabBars();
+    });
+}
+
+void TfrmMain::updateTabBars()
+{
+    // The tab groups' bars belong to the main window's layout; give each
+    // tab a close button and the view's picture.
+    for (QTabBar* bar : findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        auto dockAt = [this, bar](int index) -> TViewContainer* {
+            const quintptr id = bar->tabData(index).value<quintptr>();
+            for (TViewContainer* c : Containers())
+                if (reinterpret_cast<quintptr>(static_cast<QDockWidget*>(c)) == id)
+                    return c;
+            for (TViewContainer* c : Containers())
+                if (c->windowTitle() == bar->tabText(index) &&
+                    tabifiedDockWidgets(c).size() + 1 >= bar->count())
+                    return c;
+            return nullptr;
+        };
+        if (!bar->property("hvtClosable").toBool()) {
+            bar->setProperty("hvtClosable", true);
+            bar->setTabsClosable(true);
+            bar->setElideMode(Qt::ElideRight);
+            connect(bar, &QTabBar::tabCloseRequested, this, [dockAt](int index) {
+                if (TViewContainer* c = dockAt(index))
+                    c->close();
+            });
+        }
+        for (int i = 0; i < bar->count(); ++i)
+            if (TViewContainer* c = dockAt(i))
+                bar->setTabIcon(i, c->windowIcon());
+    }
+}
+
+bool TfrmMain::event(QEvent* event)
+{
+    if (event->type() == QEvent::ChildAdded || event->type() == QEvent::LayoutRequest)
+        scheduleTabBarUpdate();
+    return QMainWindow::event(event);
+}
+
+// ---------------------------------------------------------------- messages
+
+void TfrmMain::MessageSink(const THVTMessage& msg)
+{
+    try {
+        const QList<QPointer<QWidget>> views = FCreatedViews;
+        for (const QPointer<QWidget>& view : views) {
+            // A view closed by an earlier one in this round gets nothing.
+            if (!view || !FCreatedViews.contains(view))
+                continue;
+            if (auto* window = dynamic_cast<IWindow*>(view.data()))
+                window->MessageSink(msg);
+        }
+        if (msg.Message == OM_UNREGISTER || msg.Message == OM_CHANGENAME) {
+            for (TViewContainer* c : Containers()) {
+                auto* object = dynamic_cast<IObjectWindow*>(c->View());
+                if (!object || object->GetObjectID() != msg.SenderID)
+                    continue;
+                if (msg.Message == OM_UNREGISTER)
+                    c->ForceClose();
+                else
+                    c->SetCaption(msg.Data.value(0).toString());
+            }
+        }
+    } catch (const std::exception& e) {
+        ShowMessage(QString::fromUtf8(e.what()), this);
+    } catch (...) {
+        ShowErrorText(QString(), this);
+    }
+}
+
+void TfrmMain::captionChanged(TViewContainer* container, const QString& caption)
+{
+    const int id = container->HelpContext();
+    if (id <= 0)
+        return;
+    Guarded(
+        [&] {
+            // A caption that already is the object's name (the rename message of
+            // the server itself) needs no call.
+            THVTSOAPProxy* proxy = HVTProxy();
+            const THVTObject* object = proxy ? proxy->GetObject(THVTID(id)) : nullptr;
+            if (object && object->ObjectName == caption)
+                return;
+            try {
+                HVT_SetName(id, caption);
+            } catch (...) {
+                if (object) {
+                    const QSignalBlocker block(container);
+                    container->SetCaption(object->ObjectName);
+                }
+                throw;
+            }
+        },
+        this);
+}
+
+// ---------------------------------------------------------------- banner
+
+void TfrmMain::ShowSnapshotReaderDied()
+{
+    pSnapshotReaderDied->show();
+}
+
+void TfrmMain::SnapshotReaderDiedClicked()
+{
+    if (MessageDlg(tr("Reconnecting will close all open tabs. Continue?"), TMsgDlgType::Confirmation,
+                   QMessageBox::Yes | QMessageBox::No, this, QMessageBox::No) != QMessageBox::Yes)
+        return;
+    Reconnect();
+    RequestTermination();
+}
+
+void TfrmMain::Reconnect()
+{
+    ::Reconnect();
+}
+
+// ---------------------------------------------------------------- empty area, Escape, closing
+
+bool TfrmMain::CheckEmptyArea()
+{
+    if (fAddViewOpen || fClosed || !isVisible() || !Containers().isEmpty())
+        return false;
+    CreateAddView();
+    return true;
+}
+
+bool TfrmMain::HandleEscape()
+{
+    THVTSOAPProxy* proxy = HVTProxy();
+    if (!proxy || !proxy->ObjectsLoaded())
+        return false;
+    if (TViewContainer* active = ActiveContainer()) {
+        if (auto* handler = dynamic_cast<IEscapeHandler*>(active->View())) {
+            bool keep = false;
+            Guarded([&] { keep = handler->HandleEscape(); }, this);
+            if (keep)
+                return false;
+        }
+        active->close(); // asks about unsaved changes
+        return true;
+    }
+    if (Containers().isEmpty()) {
+        close();
+        return true;
+    }
+    return false;
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QMainWindow::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier ||
+        QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return false;
+    // Only the first delivery (to the focused widget, or to the window when
+    // nothing has the focus), not its propagation to the parents.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget)
+        return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus ? widget != focus : !widget->isWindow())
+        return false;
+    QWidget* window = widget->window();
+    const bool ours = window == this || (qobject_cast<TViewContainer*>(window) &&
+                                         fContainers.contains(qobject_cast<TViewContainer*>(window)));
+    if (!ours)
+        return false;
+    bool used = false;
+    Guarded([&] { used = HandleEscape(); }, this);
+    return used;
+}
+
+bool TfrmMain::CloseQuery()
+{
+    std::vector<TModifiedObject> rows;
+    for (const QPointer<QWidget>& view : FCreatedViews) {
+        auto* savable = dynamic_cast<ISavableWindow*>(view.data());
+        if (!savable || !savable->IsModified())
+            continue;
+        TModifiedObject row;
+        row.Savable = savable;
+        if (auto* object = dynamic_cast<IObjectWindow*>(view.data())) {
+            row.ObjectID = object->GetObjectID();
+            row.ObjectType = object->GetObjectType();
+            row.HasType = true;
+        }
+        rows.push_back(row);
+    }
+    if (rows.empty())
+        return true;
+    TfrmModifiedObjects dialog(rows, this);
+    return ExecModal(dialog) == QDialog::Accepted;
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    bool mayClose = false;
+    if (!Guarded([&] { mayClose = fClosed || CloseQuery(); }, this) || !mayClose) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (!fClosed) {
+        fClosed = true;
+        detachFromMirror();
+        tmrEmptyArea->stop();
+        emit Finished();
+    }
+}
+
+void TfrmMain::detachFromMirror()
+{
+    if (THVTSOAPProxy* proxy = HVTProxy()) {
+        proxy->OnSnapshotChanges = nullptr;
+        proxy->OnSnapshotChangesDied = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- IMainInterface
+
+void TfrmMain::notAvailable()
+{
+    MessageDlg(tr("This function is not available in this build."), TMsgDlgType::Information, QMessageBox::Ok,
+               this);
+}
+
+void TfrmMain::dockObjectView(QWidget* view, THVTID id, bool floating)
+{
+    if (!view)
+        return;
+    TViewContainer* container = DockView(view, floating);
+    container->SetHelpContext(id);
+}
+
+void TfrmMain::CreateAddView()
+{
+    if (fAddViewOpen)
+        return;
+    fAddViewOpen = true;
+    const bool timerWasActive = tmrEmptyArea->isActive();
+    tmrEmptyArea->stop();
+    struct TResume
+    {
+        TfrmMain* self;
+        bool timer;
+        ~TResume()
+        {
+            self->fAddViewOpen = false;
+            if (timer && !self->fClosed)
+                self->tmrEmptyArea->start();
+        }
+    } resume{this, timerWasActive};
+
+    TfrmAddView dialog(TViewHandler::instance().Views(), this);
+    if (ExecModal(dialog) != QDialog::Accepted)
+        return;
+    const TView* kind = dialog.SelectedView();
+    if (!kind || !kind->ViewClass)
+        return;
+    if (QWidget* view = kind->ViewClass()) {
+        view->setParent(this, view->windowFlags());
+        DockView(view);
+    }
+}
+
+void TfrmMain::CreateAddModuleView()
+{
+    auto& ext = TMainExtensions::instance();
+    ext.AddModuleView ? ext.AddModuleView(this) : notAvailable();
+}
+
+void TfrmMain::CreateAddExpertOptionsView()
+{
+    auto& ext = TMainExtensions::instance();
+    ext.AddExpertOptionsView ? ext.AddExpertOptionsView(this) : notAvailable();
+}
+
+void TfrmMain::CreateAddObjectView()
+{
+    auto& ext = TMainExtensions::instance();
+    ext.AddObject ? ext.AddObject(this) : notAvailable();
+}
+
+#define HVT_DISPATCH_ID(slot, ...)                                                                           \
+    auto& ext = TMainExtensions::instance();                                                                 \
+    if (!ext.slot) {                                                                                         \
+        notAvailable();                                                                                      \
+        return 0;                                                                                            \
+    }                                                                                                        \
+    return ext.slot(this, __VA_ARGS__)
+
+THVTID TfrmMain::CreateAddCategoryView(THVTID ParentID)
+{
+    HVT_DISPATCH_ID(AddCategory, ParentID);
+}
+
+THVTID TfrmMain::CreateAddInstanceView(THVTID ParentID, const QString& CompatibleGUID)
+{
+    HVT_DISPATCH_ID(AddInstance, ParentID, CompatibleGUID);
+}
+
+THVTID TfrmMain::CreateAddVariableView(THVTID ParentID)
+{
+    HVT_DISPATCH_ID(AddVariable, ParentID);
+}
+
+THVTID TfrmMain::CreateAddScriptView(THVTID ParentID)
+{
+    HVT_DISPATCH_ID(AddScript, ParentID);
+}
+
+THVTID TfrmMain::CreateAddEventView(THVTEventType EventType, THVTID ScriptID, bool SkipPage)
+{
+    HVT_DISPATCH_ID(AddEvent, EventType, ScriptID, SkipPage);
+}
+
+THVTID TfrmMain::CreateAddMediaView(THVTID ParentID, THVTMediaType MediaType, bool SkipPage)
+{
+    HVT_DISPATCH_ID(AddMedia, ParentID, MediaType, SkipPage);
+}
+
+THVTID TfrmMain::CreateAddLinkView(THVTID ParentID, THVTID LinkObject)
+{
+    HVT_DISPATCH_ID(AddLink, ParentID, LinkObject);
+}
+
+#undef HVT_DISPATCH_ID
+
+void TfrmMain::CreateEditObjectView(THVTID ObjectID)
+{
+    auto& ext = TMainExtensions::instance();
+    ext.EditObject ? ext.EditObject(this, ObjectID) : notAvailable();
+}
+
+void TfrmMain::CreateEditInstanceView(THVTID InstanceID)
+{
+    if (ActivateObjectView(InstanceID))
+        return;
+    auto& ext = TMainExtensions::instance();
+    if (!ext.EditInstanceView)
+        return notAvailable();
+    dockObjectView(ext.EditInstanceView(InstanceID), InstanceID, false);
+}
+
+void TfrmMain::CreateEditScriptView(THVTID ScriptID, int LinePosition, int CharPosition)
+{
+    if (ActivateObjectView(ScriptID))
+        return;
+    auto& ext = TMainExtensions::instance();
+    if (!ext.EditScriptView)
+        return notAvailable();
+    dockObjectView(ext.EditScriptView(ScriptID, LinePosition, CharPosition), ScriptID, false);
+}
+
+void TfrmMain::CreateEditEventView(THVTID EventID)
+{
+    auto& ext = TMainExtensions::instance();
+    if (!ext.EditEventView)
+        return notAvailable();
+    // The event editor is a dialog: a view comes back only when the
+    // component made a docked one.
+    if (QWidget* view = ext.EditEventView(EventID))
+        DockView(view);
+}
+
+void TfrmMain::CreateEditVariableView(THVTID VariableID)
+{
+    auto& ext = TMainExtensions::instance();
+    if (!ext.EditVariableView)
+        return notAvailable();
+    if (QWidget* view = ext.EditVariableView(VariableID))
+        DockView(view);
+}
+
+void TfrmMain::CreateEditLinkView(THVTID LinkID)
+{
+    auto& ext = TMainExtensions::instance();
+    ext.EditLink ? ext.EditLink(this, LinkID) : notAvailable();
+}
+
+void TfrmMain::CreateEditMediaView(THVTID MediaID)
+{
+    auto& ext = TMainExtensions::instance();
+    ext.EditMedia ? ext.EditMedia(this, MediaID) : notAvailable();
+}
+
+void TfrmMain::CreateExecuteInstanceView(THVTID InstanceID)
+{
+    auto& ext = TMainExtensions::instance();
+    if (!ext.ExecuteInstanceView)
+        return notAvailable();
+    if (QWidget* view = ext.ExecuteInstanceView(InstanceID))
+        DockView(view);
+}
+
+void TfrmMain::CreateExecuteVariableView(THVTID VariableID)
+{
+    if (ActivateObjectView(VariableID))
+        return;
+    auto& ext = TMainExtensions::instance();
+    if (!ext.ExecuteVariableView)
+        return notAvailable();
+    TStatusGuard status;
+    dockObjectView(ext.ExecuteVariableView(VariableID), VariableID, true);
+}
+
+void TfrmMain::CreateLocationView(TTreeView TreeView)
+{
+    for (TViewContainer* c : Containers()) {
+        auto* location = dynamic_cast<ILocationView*>(c->View());
+        if (location && location->GetTreeView() == TreeView) {
+            activateContainer(c);
+            return;
+        }
+    }
+    auto& ext = TMainExtensions::instance();
+    if (!ext.LocationView)
+        return notAvailable();
+    QWidget* view = ext.LocationView(TreeView);
+    if (!view)
+        return;
+    if (auto* location = dynamic_cast<ILocationView*>(view))
+        location->SetTreeView(TreeView);
+    DockView(view);
+}
+
+void TfrmMain::CreateEventView(THVTID ObjectID)
+{
+    auto& ext = TMainExtensions::instance();
+    if (!ext.EventView)
+        return notAvailable();
+    if (QWidget* view = ext.EventView(ObjectID)) {
+        if (const THVTObject* object = HVTProxy() ? HVTProxy()->GetObject(ObjectID) : nullptr)
+            view->setWindowTitle(object->ObjectName);
+        DockView(view, true);
+    }
+}
+
+void TfrmMain::CreateStatusVariablesView(THVTID ObjectID)
+{
+    auto& ext = TMainExtensions::instance();
+    if (!ext.StatusVariablesView)
+        return notAvailable();
+    if (QWidget* view = ext.StatusVariablesView(ObjectID)) {
+        if (const THVTObject* object = HVTProxy() ? HVTProxy()->GetObject(ObjectID) : nullptr)
+            view->setWindowTitle(object->ObjectName);
+        DockView(view, true);
+    }
+}
+
+void TfrmMain::CreateDebugInstanceView(THVTID InstanceID)
+{
+    for (TViewContainer* c : Containers()) {
+        QWidget* view = c->View();
+        auto* object = dynamic_cast<IObjectWindow*>(view);
+        if (dynamic_cast<IDebugView*>(view) && object && object->GetObjectID() == InstanceID) {
+            activateContainer(c);
+            return;
+        }
+    }
+    auto& ext = TMainExtensions::instance();
+    if (!ext.DebugInstanceView)
+        return notAvailable();
+    if (QWidget* view = ext.DebugInstanceView(InstanceID)) {
+        if (const THVTObject* object = HVTProxy() ? HVTProxy()->GetObject(InstanceID) : nullptr)
+            view->setWindowTitle(object->ObjectName);
+        DockView(view);
+    }
+}
+
+THVTID TfrmMain::CreateSelectForm()
+{
+    auto& ext = TMainExtensions::instance();
+    if (!ext.SelectForm) {
+        notAvailable();
+        return 1; // "nothing to do" for the callers
+    }
+    return ext.SelectForm(this);
+}
+
+THVTID TfrmMain::CreateSelectConfigurator(const QString& GUID)
+{
+    auto& ext = TMainExtensions::instance();
+    if (!ext.SelectConfigurator) {
+        notAvailable();
+        return 1; // "nothing to do" for the callers
+    }
+    return ext.SelectConfigurator(this, GUID);
+}
+
+bool TfrmMain::CreateSelectTree(TObjectTypes Allowed, TVarTypes AllowedVars, THVTID& ID)
+{
+    auto& ext = TMainExtensions::instance();
+    if (!ext.SelectTree) {
+        notAvailable();
+        return false;
+    }
+    THVTID picked = ID != 0 ? ID : fLastSelectedID;
+    if (!ext.SelectTree(this, Allowed, AllowedVars, picked))
+        return false;
+    ID = picked;
+    fLastSelectedID = picked;
+    return true;
+}
+
+void TfrmMain::CreateWebsite(const QString& URL)
+{
+    auto* view = new TfrmViewWebsite(this);
+    view->SetURL(URL);
+    DockView(view);
+}
+
+void TfrmMain::CreateAddDashboard()
+{
+    auto& ext = TMainExtensions::instance();
+    ext.AddDashboard ? ext.AddDashboard(this) : notAvailable();
+}
+
+void TfrmMain::CreateEditDashboard(THVTID FormID)
+{
+    auto& ext = TMainExtensions::instance();
+    ext.EditDashboard ? ext.EditDashboard(this, FormID) : notAvailable();
+}

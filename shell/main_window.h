@@ -1,0 +1,144 @@
+// The console's main window: the docking area with every open view, the
+// start-up and connection sequence, message distribution to the views, the
+// lost-stream banner and the close query. Implements IMainInterface, through
+// which views open other views and dialogs.
+#pragma once
+
+#include "main_interfaces.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+
+class QLabel;
+class QMenuBar;
+class QTimer;
+class TfrmSOAPLoading;
+class TViewContainer;
+struct TServerConnection;
+
+class TfrmMain : public QMainWindow, public IMainInterface
+{
+    Q_OBJECT
+public:
+    // arguments: the program's command line, the program path first.
+    explicit TfrmMain(const QStringList& arguments, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // The first-show sequence: choose the server, connect, load the mirror,
+    // open the first views. Runs once; showing the window triggers it.
+    void StartUp();
+    bool Connected() const { return fConnected; }
+    QString ServerTitle() const { return fServerTitle; }
+
+    // Docking.
+    TViewContainer* DockView(QWidget* view, bool floating = false);
+    bool ActivateObjectView(THVTID id);
+    TViewContainer* ActiveContainer() const;
+    QList<TViewContainer*> Containers() const; // in docking order
+    TViewContainer* ContainerOf(const QWidget* view) const;
+    const QList<QPointer<QWidget>>& CreatedViews() const { return FCreatedViews; }
+    void ResetLayout();
+
+    // The mirror's message sink: every open view in opening order, then the
+    // unregister and rename rules.
+    void MessageSink(const THVTMessage& msg);
+
+    // The lost change stream.
+    void ShowSnapshotReaderDied();
+    void SnapshotReaderDiedClicked();
+    void Reconnect();
+
+    // One run of the once-a-second check for an empty docking area; true
+    // when it opened the "Add View" dialog.
+    bool CheckEmptyArea();
+    // The Escape rules; true when the main window used the key.
+    bool HandleEscape();
+    // The close query ("Modified objects"); true when the window may close.
+    bool CloseQuery();
+
+    void CreateEditMediaView(THVTID MediaID);
+
+    // IMainInterface
+    void CreateAddView() override;
+    void CreateAddModuleView() override;
+    void CreateAddExpertOptionsView() override;
+    void CreateAddObjectView() override;
+    THVTID CreateAddCategoryView(THVTID ParentID) override;
+    THVTID CreateAddInstanceView(THVTID ParentID, const QString& CompatibleGUID) override;
+    THVTID CreateAddVariableView(THVTID ParentID) override;
+    THVTID CreateAddScriptView(THVTID ParentID) override;
+    THVTID CreateAddEventView(THVTEventType EventType, THVTID ScriptID, bool SkipPage) override;
+    THVTID CreateAddMediaView(THVTID ParentID, THVTMediaType MediaType, bool SkipPage) override;
+    THVTID CreateAddLinkView(THVTID ParentID, THVTID LinkObject) override;
+    void CreateEditObjectView(THVTID ObjectID) override;
+    void CreateEditInstanceView(THVTID InstanceID) override;
+    void CreateEditScriptView(THVTID ScriptID, int LinePosition, int CharPosition) override;
+    void CreateEditEventView(THVTID EventID) override;
+    void CreateEditVariableView(THVTID VariableID) override;
+    void CreateEditLinkView(THVTID LinkID) override;
+    void CreateExecuteInstanceView(THVTID InstanceID) override;
+    void CreateExecuteVariableView(THVTID VariableID) override;
+    void CreateLocationView(TTreeView TreeView) override;
+    void CreateEventView(THVTID ObjectID) override;
+    void CreateStatusVariablesView(THVTID ObjectID) override;
+    void CreateDebugInstanceView(THVTID InstanceID) override;
+    THVTID CreateSelectForm() override;
+    THVTID CreateSelectConfigurator(const QString& GUID) override;
+    bool CreateSelectTree(TObjectTypes Allowed, TVarTypes AllowedVars, THVTID& ID) override;
+    void CreateWebsite(const QString& URL) override;
+    void CreateAddDashboard() override;
+    void CreateEditDashboard(THVTID FormID) override;
+
+    THVTID fLastSelectedID = 0;
+    THVTID FArchiveControlID = 0;
+    THVTID FUtilsControlID = 0;
+    THVTID FSkinControlID = 0;
+    THVTID FNotificationControlID = 0;
+
+    QLabel* pSnapshotReaderDied;
+    TfrmSOAPLoading* frmLoading;
+    QTimer* tmrEmptyArea;
+    QMenuBar* mnuMain;
+
+signals:
+    // The window closed for good (after the close query).
+    void Finished();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool connectToServer();
+    void afterConnect();
+    void findCoreModules();
+    void openStartViews();
+    void placeContainer(TViewContainer* container);
+    void activateContainer(TViewContainer* container);
+    void viewClosed(TViewContainer* container);
+    void captionChanged(TViewContainer* container, const QString& caption);
+    void updateTabBars();
+    void scheduleTabBarUpdate();
+    QString uniqueObjectName(QWidget* view) const;
+    void notAvailable();
+    QWidget* openRegisteredView(const QString& title);
+    // Docks a view made by a component for one object, with that object as
+    // the container's help context.
+    void dockObjectView(QWidget* view, THVTID id, bool floating);
+    void detachFromMirror();
+    void buildMenu();
+
+    QStringList fArguments;
+    QList<QPointer<QWidget>> FCreatedViews;
+    QList<QPointer<TViewContainer>> fContainers;
+    QPointer<TViewContainer> fActive;
+    bool fStarted = false;
+    bool fConnected = false;
+    bool fAddViewOpen = false;
+    bool fClosed = false;
+    bool fTabBarUpdatePending = false;
+    QString fServerTitle;
+};

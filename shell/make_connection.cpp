@@ -1,0 +1,273 @@
+#include "make_connection.h"
+
+#include "certificate_trust.h"
+#include "main_interfaces.h"
+#include "message_dlg.h"
+#include "platform.h"
+
+#include "core/hvt_soap_proxy.h"
+#include "core/json_rpc.h"
+#include "core/rpc_calls.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+
+#include <stdexcept>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("MakeConnection", text);
+}
+
+std::function<void()> gTerminationHandler;
+bool gTerminationRequested = false;
+
+void warn(const QString& text, QWidget* parent)
+{
+    MessageDlg(text, TMsgDlgType::Warning, QMessageBox::Ok, parent);
+}
+
+void inform(const QString& text, QWidget* parent)
+{
+    MessageDlg(text, TMsgDlgType::Information, QMessageBox::Ok, parent);
+}
+
+bool isRelayHost(const QString& host)
+{
+    const auto& services = TConnectionServices::instance();
+    return services.IsRelayHost && services.IsRelayHost(host);
+}
+
+void initializeClient(const TServerConnection& c, const QString& username, const QString& password)
+{
+    InitializeRPC(c.Host, c.Port, c.UseSSL, c.ProxyPort, c.ProxyServer, password, username);
+    SetRPCPinnedCertificate(c.PinnedCertificate);
+}
+
+QString siblingPath(const QFileInfo& program, const char* extension)
+{
+    return program.absolutePath() + QLatin1Char('/') + program.completeBaseName() + QLatin1String(extension);
+}
+
+std::runtime_error failure(const QString& text)
+{
+    return std::runtime_error(text.toStdString());
+}
+
+} // namespace
+
+void RequestTermination()
+{
+    gTerminationRequested = true;
+    if (gTerminationHandler)
+        gTerminationHandler();
+}
+
+bool TerminationRequested()
+{
+    return gTerminationRequested;
+}
+
+void SetTerminationHandler(std::function<void()> handler)
+{
+    gTerminationHandler = std::move(handler);
+}
+
+void ResetTerminationRequest()
+{
+    gTerminationRequested = false;
+}
+
+bool MakeConnection(TServerConnection& c, QWidget* parent)
+{
+    ChooseProxy(c);
+    TStatusGuard status;
+
+    QString username = c.Username;
+    QString password = c.Password;
+    bool loggedIn = false;
+    bool savePassword = false;
+    for (;;) {
+        try {
+            initializeClient(c, username, password);
+            CheckKernelVersion(RPCResultToText(CallRPC(QStringLiteral("HVT_GetKernelVersion"))));
+            break;
+        } catch (const ECertificateException& e) {
+            if (!e.Pinned.isEmpty()) {
+                warn(tr("The server %1 presented a certificate that differs from the one you trusted.\n\n"
+                        "Trusted: %2\nPresented: %3\n\n"
+                        "The connection was refused. If the server's certificate was replaced on purpose, "
+                        "remove the trusted certificate from its entry in \"Manage servers\".")
+                         .arg(c.Host, FormatFingerprint(e.Pinned), FormatFingerprint(e.Fingerprint)),
+                     parent);
+                return false;
+            }
+            if (e.Fingerprint.isEmpty()) {
+                warn(QString::fromUtf8(e.what()), parent);
+                return false;
+            }
+            if (!TrustCertificate(parent, c.Host, e.Fingerprint))
+                return false;
+            c.PinnedCertificate = e.Fingerprint;
+            c.CertificateTrusted = true;
+        } catch (const EJSONRPCException& e) {
+            if (loggedIn) {
+                warn(QString::fromUtf8(e.what()), parent);
+                return false;
+            }
+            if (e.StatusCode == 302 && isRelayHost(c.Host)) {
+                inform(tr("Your server is currently not reachable. In most cases Halvetra Connect is not "
+                          "enabled on "
+                          "your server. This function is currently only available for Halvetra 4.0 Beta!"),
+                       parent);
+                return false;
+            }
+            if (e.StatusCode == 403) {
+                inform(tr("Remote access is not enabled for seleted server!"), parent);
+                return false;
+            }
+            if (e.StatusCode == 401) {
+                const auto& login = TConnectionServices::instance().Login;
+                if (!login) {
+                    warn(QString::fromUtf8(e.what()), parent);
+                    return false;
+                }
+                if (!login(parent, username, password, savePassword))
+                    return false;
+                loggedIn = true;
+                continue;
+            }
+            warn(QString::fromUtf8(e.what()), parent);
+            return false;
+        } catch (const std::exception& e) {
+            warn(QString::fromUtf8(e.what()), parent);
+            return false;
+        }
+    }
+    if (loggedIn) {
+        c.Username = savePassword ? username : QString();
+        c.Password = savePassword ? password : QString();
+    }
+
+    if (!HasSwitch(QStringLiteral("/noversioncheck"))) {
+        bool goOn = false;
+        try {
+            goOn = ConsoleVersionCheck(parent);
+        } catch (const std::exception& e) {
+            warn(QString::fromUtf8(e.what()), parent);
+            return false;
+        }
+        if (!goOn) {
+            RequestTermination();
+            return false;
+        }
+    }
+
+    try {
+        THVTSOAPProxy* proxy = HVTProxy();
+        if (!proxy)
+            throw std::runtime_error("no mirror");
+        proxy->LoadAll();
+    } catch (const std::exception& e) {
+        warn(QString::fromUtf8(e.what()), parent);
+        return false;
+    }
+    return true;
+}
+
+bool ConsoleUpdateAllowed()
+{
+    const QString host = GetRPCHost();
+    const QHostAddress address(host);
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
+        (!address.isNull() && address.isLoopback()))
+        return true;
+    return GetRPCUseSSL() && GetRPCPinnedCertificate().isEmpty();
+}
+
+bool ConsoleVersionCheck(QWidget* parent)
+{
+    const QString serverCRC = RPCResultToText(CallRPC(QStringLiteral("HVT_GetLiveConsoleCRC"))).trimmed();
+    if (serverCRC.isEmpty())
+        return true;
+    if (FileCRC32(QCoreApplication::applicationFilePath()).compare(serverCRC, Qt::CaseInsensitive) == 0)
+        return true;
+    const auto answer = MessageDlg(
+        tr("The server's console and your local console have different versions. An update is highly "
+           "recommended. Ignoring this problem might result in unexpected errors. Start download?"),
+        TMsgDlgType::Warning, QMessageBox::Yes | QMessageBox::No | QMessageBox::Ignore, parent,
+        QMessageBox::Ignore);
+    if (answer == QMessageBox::No)
+        return false;
+    if (answer != QMessageBox::Yes)
+        return true;
+    if (!ConsoleUpdateAllowed()) {
+        // A program fetched over a connection nobody vouches for is never
+        // run; the user installs the new console by hand instead.
+        inform(
+            tr("A newer management console is available on the server %1, but it can only be installed "
+               "automatically over a verified encrypted connection or from this computer. Please install the "
+               "new version by hand (see %2). This console continues for now.")
+                .arg(GetRPCHost(), VendorHomeURL()),
+            parent);
+        return true;
+    }
+    try {
+        UpdateConsole(serverCRC);
+    } catch (const std::exception& e) {
+        MessageDlg(tr("Update failed: %1").arg(QString::fromUtf8(e.what())), TMsgDlgType::Error,
+                   QMessageBox::Ok, parent);
+    }
+    return false;
+}
+
+void UpdateConsole(const QString& expectedCRC)
+{
+    TStatusGuard status;
+    const QString text = RPCResultToText(CallRPC(QStringLiteral("HVT_GetLiveConsoleFile")));
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty())
+        throw failure(tr("The server sent no valid management console file"));
+    // Checked before anything is replaced, so a damaged download never
+    // takes the place of the working program.
+    if (DataCRC32(decoded.decoded).compare(expectedCRC, Qt::CaseInsensitive) != 0)
+        throw failure(tr("CRC mismatch for new management console file"));
+
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    const QString programPath = program.absoluteFilePath();
+    const QString oldPath = siblingPath(program, ".old");
+    const QString newPath = siblingPath(program, ".new");
+    if (QFile::exists(oldPath) && !QFile::remove(oldPath))
+        throw failure(tr("Cannot delete old management console file"));
+    if (QFile::exists(newPath) && !QFile::remove(newPath))
+        throw failure(tr("Cannot delete new management console file"));
+    {
+        QFile out(newPath);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            out.write(decoded.decoded) != decoded.decoded.size() || !out.flush())
+            throw failure(tr("Cannot write new management console file: %1").arg(out.errorString()));
+        out.setPermissions(QFile::permissions(programPath));
+    }
+    if (!QFile::rename(programPath, oldPath))
+        throw failure(tr("Cannot move old management console file"));
+    if (!QFile::rename(newPath, programPath))
+        throw failure(tr("Cannot move new management console file"));
+    if (FileCRC32(programPath).compare(expectedCRC, Qt::CaseInsensitive) != 0)
+        throw failure(tr("CRC mismatch for new management console file"));
+    Reconnect();
+}
+
+void Reconnect()
+{
+    const QString program = QCoreApplication::applicationFilePath();
+    QStringList arguments = ProgramArguments().mid(1);
+    if (arguments.isEmpty())
+        arguments << QStringLiteral("/%1:%2").arg(GetRPCHost()).arg(GetRPCPort());
+    StartDetached(program, arguments, QDir::currentPath());
+}

@@ -1,0 +1,35 @@
+// The connection procedure: proxy choice, client set-up, server version
+// test with the 401/403/302 and certificate handling, the console version
+// check with its self-update, and the loading of the mirror.
+#pragma once
+
+#include "server_connection.h"
+
+class QWidget;
+
+// True: the client is set up for the record, the server's version is
+// acceptable and the mirror is loaded with its change reader running. The
+// record may come back with changed credentials or a newly trusted
+// certificate. False: the user has been told why, or the program has been
+// asked to terminate.
+bool MakeConnection(TServerConnection& connection, QWidget* parent);
+
+// Compares this program with the server's copy; may update it. False means
+// the program should end.
+bool ConsoleVersionCheck(QWidget* parent);
+// Whether a console downloaded from the current server may be run: only over
+// a verified TLS connection (no pinned exception) or from this computer.
+bool ConsoleUpdateAllowed();
+// Fetches the server's console and installs it beside this program, then
+// starts it. Raises on failure (the message names the failing step).
+void UpdateConsole(const QString& expectedCRC);
+
+// Starts a new instance of the program for the same server.
+void Reconnect();
+
+// Asks the program to end after the current handler (the start-up path ends
+// on failed connections this way).
+void RequestTermination();
+bool TerminationRequested();
+void SetTerminationHandler(std::function<void()> handler);
+void ResetTerminationRequest(); // tests

@@ -1,0 +1,97 @@
+// Message boxes, input queries and modal dialogs of the console, and the
+// general error display. Everything goes through one place so that tests can
+// answer boxes and dialogs in advance (TDialogScript) and run unattended.
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QDialog;
+class QWidget;
+
+enum class TMsgDlgType
+{
+    Information,
+    Warning,
+    Error,
+    Confirmation,
+    Plain
+};
+
+// Shows a modal message box and returns the button chosen. escapeButton is
+// the answer when the box is closed without a button (NoButton: Qt's choice).
+QMessageBox::StandardButton MessageDlg(const QString& text, TMsgDlgType type,
+                                       QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                       QWidget* parent = nullptr,
+                                       QMessageBox::StandardButton escapeButton = QMessageBox::NoButton);
+// A plain box with the text and "OK".
+void ShowMessage(const QString& text, QWidget* parent = nullptr);
+// The general error display: a box with the error's text. Never throws.
+void ShowException(const std::exception& e, QWidget* parent = nullptr);
+void ShowErrorText(const QString& text, QWidget* parent = nullptr);
+
+// A query box with one text field; false on Cancel.
+bool InputQuery(const QString& caption, const QString& prompt, QString& value, QWidget* parent = nullptr);
+// Shows a dialog modally (exec) unless a test scripted its answer.
+int ExecModal(QDialog& dialog);
+
+// Runs f; an error it raises goes to the general error display instead of
+// further up (so that none reaches the event loop). Returns false on error.
+template <typename F> bool Guarded(F&& f, QWidget* parent = nullptr) noexcept
+{
+    try {
+        std::forward<F>(f)();
+        return true;
+    } catch (const std::exception& e) {
+        ShowException(e, parent);
+    } catch (...) {
+        ShowErrorText(QString(), parent);
+    }
+    return false;
+}
+
+// Wraps a callable for use as a slot: every call runs Guarded.
+template <typename F> auto GuardedSlot(F f)
+{
+    return [f = std::move(f)](auto&&... args) mutable { Guarded([&] { f(args...); }); };
+}
+
+// Test hook: answers queued in advance are used in order instead of showing
+// anything; in unattended mode an unanswered box takes its escape answer and
+// an unanswered dialog is rejected. Every box shown or answered is logged.
+class TDialogScript
+{
+public:
+    struct TShown
+    {
+        TMsgDlgType Type;
+        QString Text;
+        QMessageBox::StandardButton Answer;
+    };
+
+    static void PushAnswer(QMessageBox::StandardButton answer);
+    static void PushInput(std::optional<QString> value); // nullopt = Cancel
+    // Called with the dialog instead of exec(); its return is the result.
+    static void PushDialog(std::function<int(QDialog&)> handler);
+    static void SetUnattended(bool unattended);
+    static bool Unattended();
+    static const std::vector<TShown>& Log();
+    static QStringList Texts(); // texts of the logged boxes, in order
+    static int PendingAnswers();
+    static void Reset(); // clears queues and log (keeps the unattended flag)
+
+    // Internal, used by the helpers above.
+    static std::optional<QMessageBox::StandardButton> TakeAnswer();
+    // True when an input was queued; ok false means Cancel.
+    static bool TakeInput(bool& ok, QString& value);
+    static std::function<int(QDialog&)> TakeDialog();
+    static void Record(TMsgDlgType type, const QString& text, QMessageBox::StandardButton answer);
+};

@@ -1,0 +1,114 @@
+#include "platform.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace {
+TOpenURLHandler gOpenURL;
+TStartDetachedHandler gStartDetached;
+
+const char* const kDesktopFileName = "halvetra-console-url.desktop";
+} // namespace
+
+void SetOpenURLHandler(TOpenURLHandler handler)
+{
+    gOpenURL = std::move(handler);
+}
+
+void SetStartDetachedHandler(TStartDetachedHandler handler)
+{
+    gStartDetached = std::move(handler);
+}
+
+void OpenURL(const QString& url)
+{
+    if (gOpenURL) {
+        gOpenURL(url);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl(url));
+}
+
+bool StartDetached(const QString& program, const QStringList& arguments, const QString& workingDirectory)
+{
+    if (gStartDetached)
+        return gStartDetached(program, arguments, workingDirectory);
+    return QProcess::startDetached(program, arguments, workingDirectory);
+}
+
+QString URLSchemeDesktopEntry(const QString& programPath)
+{
+    // Inside a quoted Exec argument, backslash, double quote, backquote and
+    // dollar need a backslash; the desktop file's own string escaping then
+    // doubles every backslash.
+    QString quoted;
+    for (QChar c : programPath) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        quoted += c;
+    }
+    quoted.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    // A percent sign would start a field code.
+    quoted.replace(QLatin1String("%"), QLatin1String("%%"));
+    const QString name = QCoreApplication::translate("URLScheme", "Halvetra Console");
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=%1\n"
+                          "Exec=\"%2\" /url %u\n"
+                          "NoDisplay=true\n"
+                          "Terminal=false\n"
+                          "MimeType=x-scheme-handler/halvetra;x-scheme-handler/halvetras;\n")
+        .arg(name, quoted);
+}
+
+QString RegisterURLSchemes(const QString& programPath)
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+    if (dir.isEmpty() || !QDir().mkpath(dir))
+        return {};
+    const QString path = dir + QLatin1Char('/') + QLatin1String(kDesktopFileName);
+    const QByteArray text = URLSchemeDesktopEntry(programPath).toUtf8();
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == text)
+        return path; // unchanged since the last start: nothing to register
+    existing.close();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(text);
+    if (!file.commit())
+        return {};
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (!xdgMime.isEmpty()) {
+        for (const char* scheme : {"x-scheme-handler/halvetra", "x-scheme-handler/halvetras"})
+            StartDetached(
+                xdgMime, {QStringLiteral("default"), QLatin1String(kDesktopFileName), QLatin1String(scheme)});
+    }
+    return path;
+}
+
+QString VendorDocumentationURL()
+{
+    return QStringLiteral("https://www.halvetra.com/docs/");
+}
+
+QString VendorForumURL()
+{
+    return QStringLiteral("https://community.halvetra.com/");
+}
+
+QString VendorPrivacyURL()
+{
+    return QStringLiteral("https://www.halvetra.com/privacy/");
+}
+
+QString VendorHomeURL()
+{
+    return QStringLiteral("https://www.halvetra.com/");
+}

@@ -1,0 +1,37 @@
+// What the console asks of the desktop: open an address in the system
+// browser, start another program, register the URL schemes. Tests replace
+// the first two so that nothing leaves the test process.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Opens the address with its default handler (the system browser).
+void OpenURL(const QString& url);
+// Starts a program without waiting for it; false when it could not start.
+bool StartDetached(const QString& program, const QStringList& arguments,
+                   const QString& workingDirectory = {});
+
+using TOpenURLHandler = std::function<void(const QString& url)>;
+using TStartDetachedHandler = std::function<bool(const QString& program, const QStringList& arguments,
+                                                 const QString& workingDirectory)>;
+// Empty handlers restore the real behaviour.
+void SetOpenURLHandler(TOpenURLHandler handler);
+void SetStartDetachedHandler(TStartDetachedHandler handler);
+
+// Registers "halvetra" and "halvetras" links with this program: a desktop
+// entry in the user's applications folder, made the default handler of both
+// schemes with xdg-mime. Errors are ignored. Returns the desktop entry path
+// when it was written (for tests), else empty.
+QString RegisterURLSchemes(const QString& programPath);
+// The desktop entry text for a program path (Exec line quoted as the
+// desktop entry rules want).
+QString URLSchemeDesktopEntry(const QString& programPath);
+
+// The vendor's addresses shown or opened by the console.
+QString VendorDocumentationURL();
+QString VendorForumURL();
+QString VendorPrivacyURL();
+QString VendorHomeURL();

@@ -1,0 +1,104 @@
+// One connection attempt (TServerConnection) and the rules around it that
+// need no window: the command line, the proxy choice with its bypass rules,
+// the server version test and the program checksum. The stored server list
+// and the login dialog are reached through TConnectionServices, which the
+// program fills from the connection component at start.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+struct TServerConnection
+{
+    QString Host;
+    int Port = 0; // 0: no port
+    bool UseSSL = false;
+    QString Username; // plain text, memory only
+    QString Password; // plain text, memory only
+    QString ProxyServer;
+    int ProxyPort = 0;
+    // SHA-256 (hex) of a certificate the user trusts for this server.
+    QString PinnedCertificate;
+    // Set when the user trusted the certificate during this attempt (the
+    // caller saves the pin with the server entry).
+    bool CertificateTrusted = false;
+};
+
+// The server named on the command line. arguments include the program path.
+struct TCommandLineServer
+{
+    bool HasHost = false;
+    TServerConnection Connection;
+    QString Error; // a port that is not a number
+};
+TCommandLineServer ServerFromCommandLine(const QStringList& arguments);
+// "/form:" as the second argument: the command line belongs to the
+// dashboard program.
+bool IsDashboardCommandLine(const QStringList& arguments);
+
+// A stored server entry as the start-up needs it.
+struct TStoredServer
+{
+    int Index = -1; // position in the stored list
+    QString Name;
+    QString Host;
+    int Port = 0;
+    bool UseSSL = false;
+    QString Username;
+    QString Password;
+    QString Certificate; // pinned SHA-256, empty for none
+};
+
+struct TConnectionServices
+{
+    // First entry for host (case-insensitive) and port (0 = any port).
+    std::function<std::optional<TStoredServer>(const QString& host, int port)> SearchServer;
+    // Lets the user pick a stored server; none when cancelled.
+    std::function<std::optional<TStoredServer>(QWidget* parent)> ChooseServer;
+    // After a successful connection: store the credentials and/or the
+    // pinned certificate into the entry at index, or append a new entry
+    // named after the host when index is -1.
+    std::function<void(int index, const TServerConnection& connection, bool credentials, bool certificate)>
+        RememberServer;
+    // "Login required" with the attempted credentials; false on cancel.
+    std::function<bool(QWidget* parent, QString& username, QString& password, bool& savePassword)> Login;
+    // Whether an address lies under the remote-access relay domain.
+    std::function<bool(const QString& host)> IsRelayHost;
+
+    static TConnectionServices& instance();
+};
+
+// Proxy choice for a connection record: the environment's proxy for its
+// scheme unless the host is bypassed; never a proxy for 127.0.0.1.
+void ChooseProxy(TServerConnection& connection);
+
+// The environment's proxy settings ("https_proxy"/"http_proxy" and
+// "no_proxy"); empty when none is configured.
+QString SystemProxyText(bool useSSL);
+QString SystemBypassList();
+// Proxy server and port for scheme ("http"/"https") out of a proxy text;
+// false when it names none.
+bool ParseProxyText(const QString& text, const QString& scheme, QString& server, int& port);
+
+using THostResolver = std::function<QString(const QString& host)>; // last IPv4 address or empty
+QString ResolveHostIPv4(const QString& host);
+// True when host:port is reached without proxy under the bypass list.
+bool IsProxyBypassed(const QString& host, int port, const QString& bypassList,
+                     const THostResolver& resolve = ResolveHostIPv4);
+bool IsLocalAddress(const QString& host);
+
+// The server version text as a number; raises when it is not a number.
+double ParseKernelVersion(const QString& text);
+// Raises "This management console only connects to Halvetra 4.4 or newer!"
+// for a version below 4.4 (0 is accepted).
+void CheckKernelVersion(const QString& text);
+
+// CRC-32 (zlib) of a file as eight upper-case hex digits; raises when the
+// file cannot be read.
+QString FileCRC32(const QString& path);
+QString DataCRC32(const QByteArray& data);

@@ -1,0 +1,124 @@
+#include "view_container.h"
+
+#include "main_interfaces.h"
+#include "message_dlg.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QUuid>
+
+TViewContainer::TViewContainer(QWidget* view, QWidget* mainWindow)
+    : QDockWidget(mainWindow), fView(view), fKey(QUuid::createUuid().toString())
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                QDockWidget::DockWidgetFloatable);
+    setAllowedAreas(Qt::AllDockWidgetAreas);
+    QDockWidget::setWindowTitle(view->windowTitle());
+    setWindowIcon(TabImage(view->windowIcon()));
+    view->setWindowFlags(Qt::Widget); // the view loses its own frame
+    setWidget(view);
+    // A view that changes its own title (a modified marker, say) changes
+    // the caption shown, but that is no rename of its object.
+    connect(view, &QWidget::windowTitleChanged, this,
+            [this](const QString& title) { QDockWidget::setWindowTitle(title); });
+}
+
+TViewContainer::~TViewContainer()
+{
+    if (!fClosing) {
+        fClosing = true;
+        emit Closed(this);
+    }
+}
+
+QIcon TViewContainer::TabImage(const QIcon& viewIcon)
+{
+    if (viewIcon.isNull())
+        return QIcon();
+    QPixmap canvas(24, 24);
+    canvas.fill(Qt::transparent);
+    QPainter p(&canvas);
+    p.drawPixmap(4, 4, viewIcon.pixmap(16, 16));
+    p.end();
+    QIcon icon(canvas);
+    icon.addPixmap(viewIcon.pixmap(16, 16)); // the small size for tabs and title bars
+    return icon;
+}
+
+void TViewContainer::SetCaption(const QString& caption)
+{
+    if (caption == windowTitle())
+        return;
+    QDockWidget::setWindowTitle(caption);
+    if (fView && fView->windowTitle() != caption) {
+        const QSignalBlocker block(fView);
+        fView->setWindowTitle(caption);
+    }
+    emit CaptionChanged(this, caption);
+}
+
+void TViewContainer::EditCaption()
+{
+    QString caption = windowTitle();
+    if (InputQuery(tr("Rename"), tr("New name:"), caption, this) && !caption.trimmed().isEmpty())
+        SetCaption(caption.trimmed());
+}
+
+void TViewContainer::ForceClose()
+{
+    fForce = true;
+    close();
+}
+
+void TViewContainer::closeEvent(QCloseEvent* event)
+{
+    if (fClosing) {
+        event->accept();
+        return;
+    }
+    if (!fForce) {
+        auto* savable = dynamic_cast<ISavableWindow*>(fView.data());
+        bool modified = false;
+        if (savable && !Guarded([&] { modified = savable->IsModified(); }, this)) {
+            event->ignore();
+            return;
+        }
+        if (modified) {
+            const auto answer = MessageDlg(tr("Do you want to save changes?"), TMsgDlgType::Warning,
+                                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this,
+                                           QMessageBox::Cancel);
+            if (answer == QMessageBox::Cancel) {
+                event->ignore();
+                return;
+            }
+            // A failed save keeps the view open with its changes.
+            if (answer == QMessageBox::Yes && !Guarded([&] { savable->SaveChanges(); }, this)) {
+                event->ignore();
+                return;
+            }
+        }
+    }
+    fForce = false;
+    fClosing = true;
+    event->accept();
+    emit Closed(this);
+}
+
+void TViewContainer::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Only the title bar: the view's own area keeps its own menus.
+    if (widget() && widget()->geometry().contains(event->pos())) {
+        event->ignore();
+        return;
+    }
+    QMenu menu(this);
+    if (fHelpContext > 0)
+        menu.addAction(tr("Rename..."), this, [this] { Guarded([this] { EditCaption(); }, this); });
+    menu.addAction(isFloating() ? tr("Dock") : tr("Float"), this, [this] { setFloating(!isFloating()); });
+    menu.addSeparator();
+    menu.addAction(tr("Close"), this, &QWidget::close);
+    menu.exec(event->globalPos());
+}

@@ -1,0 +1,48 @@
+// The docking container of one view: a QDockWidget that carries the view,
+// its caption, a unique key and, for views about one object, the object id
+// (help context). Closing asks about unsaved changes of the view.
+#pragma once
+
+#include <QDockWidget>
+#include <QPointer>
+
+class TViewContainer : public QDockWidget
+{
+    Q_OBJECT
+public:
+    TViewContainer(QWidget* view, QWidget* mainWindow);
+    ~TViewContainer() override;
+
+    QWidget* View() const { return fView; }
+    QString Key() const { return fKey; }
+    int HelpContext() const { return fHelpContext; }
+    void SetHelpContext(int id) { fHelpContext = id; }
+
+    QString Caption() const { return windowTitle(); }
+    // Changes the caption; emits CaptionChanged when it differs.
+    void SetCaption(const QString& caption);
+    // Asks the user for a new caption (offered for views about an object).
+    void EditCaption();
+    // Takes the container out of the docking area without the save question
+    // (the object is gone or the main window decided).
+    void ForceClose();
+    bool IsClosing() const { return fClosing; }
+
+    // The 24 x 24 tab image made from the view's 16 x 16 icon.
+    static QIcon TabImage(const QIcon& viewIcon);
+
+signals:
+    void CaptionChanged(TViewContainer* container, const QString& caption);
+    void Closed(TViewContainer* container);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    QPointer<QWidget> fView;
+    QString fKey;
+    int fHelpContext = 0;
+    bool fClosing = false;
+    bool fForce = false;
+};
