@@ -6,6 +6,8 @@
 #include "connect/password_store.h"
 #include "connect/server_list.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -51,7 +53,15 @@ protected:
     }
     QString settingsFile() const { return dir.filePath(QStringLiteral("Halvetra.conf")); }
 
-    QTemporaryDir dir;
+    // Settings files are synced to disk on every save; memory-backed storage
+    // keeps the many small saves of these tests fast.
+    static QString tempTemplate()
+    {
+        return QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm/hvt-connect-XXXXXX")
+                                                                  : QString();
+    }
+    QTemporaryDir dir{tempTemplate().isEmpty() ? QDir::tempPath() + QStringLiteral("/hvt-connect-XXXXXX")
+                                               : tempTemplate()};
     TMemoryPasswordStore keyring;
     TScriptedMessages messages;
     QStringList notices;
