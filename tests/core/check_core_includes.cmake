@@ -1,0 +1,15 @@
+# Fails when a file under core/ includes a QtGui or QtWidgets header: the core
+# library links QtCore only.
+file(GLOB_RECURSE files "${CORE_DIR}/*.h" "${CORE_DIR}/*.cpp")
+set(offenders "")
+foreach(f ${files})
+  file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](QtGui|QtWidgets|QtWidgets/|QtGui/|QApplication|QWidget|QGuiApplication|QMessageBox|QIcon|QPixmap|QImage|QColor|QFont|QPainter)[>/\"]")
+  if(lines)
+    list(APPEND offenders "${f}: ${lines}")
+  endif()
+endforeach()
+if(offenders)
+  message(FATAL_ERROR "GUI headers included under core/:\n${offenders}")
+endif()
+list(LENGTH files count)
+message(STATUS "core/: ${count} files, no GUI header")
