@@ -41,7 +41,7 @@ void syncDirectory(const std::string& dir)
 
 } // namespace
 
-void writeFileAtomic(const std::string& path, const std::string& data, unsigned mode)
+void writeFileAtomic(const std::string& path, const std::string& data, unsigned mode, bool durable)
 {
     std::string tmpl = path + ".tmpXXXXXX";
     int fd = ::mkstemp(tmpl.data());
@@ -63,7 +63,7 @@ void writeFileAtomic(const std::string& path, const std::string& data, unsigned 
         p += n;
         left -= static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    if ((durable && ::fsync(fd) != 0) || ::close(fd) != 0) {
         std::string message = errnoText("Cannot write", tmpl);
         ::unlink(tmpl.c_str());
         throw std::runtime_error(message);
@@ -73,7 +73,8 @@ void writeFileAtomic(const std::string& path, const std::string& data, unsigned 
         ::unlink(tmpl.c_str());
         throw std::runtime_error(message);
     }
-    syncDirectory(dirOf(path));
+    if (durable)
+        syncDirectory(dirOf(path));
 }
 
 std::string readFile(const std::string& path)
@@ -182,7 +183,7 @@ void ContentFiles::writeScript(const std::string& file, const std::string& conte
 {
     std::string path = scriptPath(file);
     makeDirectories(dirOf(path));
-    writeFileAtomic(path, content, 0644);
+    writeFileAtomic(path, content, 0644, m_durable);
 }
 
 void ContentFiles::renameScript(const std::string& from, const std::string& to)
@@ -234,7 +235,7 @@ std::string ContentFiles::readMedia(int mediaID) const
 
 void ContentFiles::writeMedia(int mediaID, const std::string& bytes)
 {
-    writeFileAtomic(mediaPath(mediaID), bytes, 0644);
+    writeFileAtomic(mediaPath(mediaID), bytes, 0644, m_durable);
 }
 
 void ContentFiles::discardMedia(int mediaID, bool remove)

@@ -8,7 +8,9 @@
 namespace demo {
 
 // Writes data to path atomically: a crash leaves either the old or the new file.
-void writeFileAtomic(const std::string& path, const std::string& data, unsigned mode = 0600);
+// `durable` = false skips the fsync calls (bulk generation of throw-away content).
+void writeFileAtomic(const std::string& path, const std::string& data, unsigned mode = 0600,
+                     bool durable = true);
 // Reads a whole file; throws std::runtime_error when it cannot be read.
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
@@ -42,6 +44,9 @@ public:
     // Moves a script file out of the way (into scripts/.deleted) or removes it.
     void discardScript(const std::string& file, bool remove);
 
+    // Bulk generation writes without waiting for the disk.
+    void setDurable(bool durable) { m_durable = durable; }
+
     std::string mediaPath(int mediaID) const;
     std::string readMedia(int mediaID) const; // empty when missing
     void writeMedia(int mediaID, const std::string& bytes);
@@ -50,6 +55,7 @@ public:
 private:
     std::string m_root;
     bool m_temporary = false;
+    bool m_durable = true;
 };
 
 } // namespace demo

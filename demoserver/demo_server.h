@@ -57,6 +57,7 @@ public:
     ContentFiles& files() { return *m_files; }
     DemoStore& store() { return *m_store; }
     RpcDispatcher& dispatcher() { return *m_dispatcher; }
+    ScriptEngine& scripts() { return *m_scripts; }
 
     // Calls a method as a client would (tests, scripts); throws RpcError.
     json call(const std::string& method, json params = json::array());
@@ -90,12 +91,18 @@ private:
     void backgroundLoop();
     void simulateStep(int64_t tick);
     void debugTraffic(THVTID instance, const std::string& label, const std::string& bytes, bool hex);
+    void createCoreInstances();
+    void addBuiltinProfiles();
+    void buildDemoHome();
+    void buildSyntheticTree(int objects);
 
     ServerConfig m_config;
     ModuleCatalogue m_modules;
     std::unique_ptr<ContentFiles> m_files;
     std::unique_ptr<DemoStore> m_store;
     std::unique_ptr<RpcDispatcher> m_dispatcher;
+    std::unique_ptr<ScriptEngine> m_scripts;
+    std::unique_ptr<StateFile> m_stateFile;
 
     std::map<std::string, int64_t> m_options; // guarded by the store mutex
     int m_securityMode = 0;
@@ -107,6 +114,8 @@ private:
     std::condition_variable m_backgroundWake;
     bool m_stopping = false;
     std::mt19937 m_simRandom;
+    int64_t m_lastChangeSeen = 0;
+    uint64_t m_lastRevision = 0;
 };
 
 } // namespace demo

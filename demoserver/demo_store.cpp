@@ -249,11 +249,14 @@ std::string DemoStore::snapshotResultText()
 
 // ---- object life cycle --------------------------------------------------
 
-DemoObject& DemoStore::newObject(int type, THVTID parent)
+DemoObject& DemoStore::newObject(int type, THVTID parent, THVTID presetID)
 {
-    if (parent != 0)
+    if (parent != 0 && !find(parent)) {
+        if (presetID != HVT_NOID)
+            releaseID(presetID);
         get(parent);
-    THVTID id = allocateID();
+    }
+    THVTID id = presetID != HVT_NOID ? presetID : allocateID();
     auto object = std::make_unique<DemoObject>();
     object->id = id;
     object->type = type;

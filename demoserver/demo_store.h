@@ -193,7 +193,7 @@ public:
     uint64_t revision() const { return m_revision; }
 
 private:
-    DemoObject& newObject(int type, THVTID parent);
+    DemoObject& newObject(int type, THVTID parent, THVTID presetID = HVT_NOID);
     void attach(DemoObject& object, THVTID parent);
     void invalidate(DemoObject& object);
     VariableProfile& editableProfile(const std::string& name);

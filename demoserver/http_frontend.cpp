@@ -1,5 +1,6 @@
 #include "http_frontend.h"
 
+#include "base64.h"
 #include "demo_server.h"
 #include "json_text.h"
 #include "tls_certificate.h"
@@ -40,34 +41,6 @@ const char* reasonPhrase(int status)
     }
 }
 
-std::string base64(const std::string& in)
-{
-    static const char table[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    size_t i = 0;
-    for (; i + 2 < in.size(); i += 3) {
-        unsigned v = (static_cast<unsigned char>(in[i]) << 16) |
-                     (static_cast<unsigned char>(in[i + 1]) << 8) | static_cast<unsigned char>(in[i + 2]);
-        out += table[(v >> 18) & 63];
-        out += table[(v >> 12) & 63];
-        out += table[(v >> 6) & 63];
-        out += table[v & 63];
-    }
-    if (i + 1 == in.size()) {
-        unsigned v = static_cast<unsigned char>(in[i]) << 16;
-        out += table[(v >> 18) & 63];
-        out += table[(v >> 12) & 63];
-        out += "==";
-    } else if (i + 2 == in.size()) {
-        unsigned v = (static_cast<unsigned char>(in[i]) << 16) | (static_cast<unsigned char>(in[i + 1]) << 8);
-        out += table[(v >> 18) & 63];
-        out += table[(v >> 12) & 63];
-        out += table[(v >> 6) & 63];
-        out += '=';
-    }
-    return out;
-}
-
 bool sameSecret(const std::string& a, const std::string& b)
 {
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
@@ -81,7 +54,7 @@ HttpFrontend::HttpFrontend(DemoServer& server) : m_server(server)
 {
     const auto& config = server.config();
     if (!config.user.empty())
-        m_expectedAuthorization = "Basic " + base64(config.user + ":" + config.password);
+        m_expectedAuthorization = "Basic " + base64Encode(config.user + ":" + config.password);
     if (!config.recordFile.empty()) {
         m_record.open(config.recordFile, std::ios::app);
         if (!m_record)

@@ -2,6 +2,7 @@
 // benchmarking the console.
 #include "demo_server.h"
 #include "http_frontend.h"
+#include "script_engine.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -144,6 +145,8 @@ int main(int argc, char** argv)
     try {
         demo::DemoServer server(config);
         demo::HttpFrontend http(server);
+        http.setTokenCheck(
+            [&server](const std::string& token) { return server.scripts().depthForToken(token); });
         http.bind();
         server.setScriptCallbackUrl(http.scriptCallbackUrl());
         server.start();

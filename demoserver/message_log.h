@@ -42,6 +42,13 @@ public:
     // The records after `position`, for tests and the recorder.
     std::vector<ChangeRecord> recordsSince(uint32_t position) const;
 
+    // Drops every record and continues numbering after `position` (state loading).
+    void restart(uint32_t position)
+    {
+        m_records.clear();
+        m_position = position;
+    }
+
     size_t capacity() const { return m_capacity; }
     void setCapacity(size_t capacity);
     size_t size() const { return m_records.size(); }

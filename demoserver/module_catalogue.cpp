@@ -21,7 +21,7 @@ const PropertyDef* ModuleInfo::property(const std::string& name) const
     return nullptr;
 }
 
-ModuleCatalogue::ModuleCatalogue() = default;
+// The catalogue's content is in module_definitions.cpp.
 
 const ModuleInfo* ModuleCatalogue::find(const std::string& moduleID) const
 {

@@ -7,9 +7,11 @@
 #include "demo_objects.h"
 
 #include <atomic>
+#include <list>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace demo {
@@ -50,6 +52,10 @@ public:
     std::string runText(const std::string& text, const json& variables, int depth);
     std::string runScript(THVTID scriptID, const json& variables, int depth);
 
+    // Starts a script object in the background (HVT_RunScript); the run is
+    // waited for when the engine goes.
+    void runScriptAsync(THVTID scriptID, const json& variables, int depth);
+
     // php -l on content; true when it parses (or when php is missing).
     bool lint(const std::string& path);
 
@@ -77,6 +83,8 @@ private:
     std::map<std::string, int> m_tokens;
     std::vector<ScriptThreadInfo> m_threads;
     mutable int m_available = -1;
+    std::list<std::thread> m_async;
+    std::list<std::thread::id> m_finished;
 };
 
 } // namespace demo
