@@ -14,7 +14,7 @@ export CCACHE_DIR=${CCACHE_DIR:-$ROOT/build/.ccache}
 if [ "${HVT_SKIP_FUZZ:-0}" != 1 ] && command -v clang++-14 >/dev/null; then
   cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-    -DHVT_BUILD_FUZZERS=ON -DHVT_BUILD_GUI=OFF >/dev/null
+    -DHVT_BUILD_FUZZERS=ON -DHVT_BUILD_GUI=OFF -DHVT_COMPONENTS="core;fuzz" >/dev/null
   cmake --build build/fuzz -j "$JOBS" --target fuzzers
   FUZZ_ARGS=(-DHVT_FUZZ_BIN_DIR="$ROOT/build/fuzz/bin")
 else
