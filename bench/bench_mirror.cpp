@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 
 #include <malloc.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +31,16 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// CPU time of the calling thread: the in-process server's sending runs on
+// its own thread and stays out, and it is less disturbed by other load on the
+// machine than wall time.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 struct Memory
@@ -64,12 +75,15 @@ struct Series
     double min() const { return ms.empty() ? 0 : *std::min_element(ms.begin(), ms.end()); }
 };
 
-double loadAllOnce(std::unique_ptr<THVTSOAPProxy>* keep = nullptr)
+double loadAllOnce(std::unique_ptr<THVTSOAPProxy>* keep = nullptr, double* cpuMs = nullptr)
 {
     auto mirror = std::make_unique<THVTSOAPProxy>();
+    const double cpu0 = threadCpuMs();
     const auto t = Clock::now();
     mirror->LoadAll();
     const double ms = msSince(t);
+    if (cpuMs)
+        *cpuMs = threadCpuMs() - cpu0;
     mirror->StopChangesReader();
     if (keep)
         *keep = std::move(mirror);
@@ -139,22 +153,29 @@ int main(int argc, char** argv)
         }
 
         // Warm rounds, alternating so both see the same machine state.
-        Series load, floor, floorParse;
+        Series load, loadCpu, floor, floorCpu, floorParse;
         for (int r = 0; r < rounds; ++r) {
-            load.ms.push_back(loadAllOnce());
+            double cpu = 0;
+            load.ms.push_back(loadAllOnce(nullptr, &cpu));
+            loadCpu.ms.push_back(cpu);
             hvtbench::FloorModel model;
             hvtbench::FloorTimings t;
+            const double cpu0 = threadCpuMs();
             const auto t0 = Clock::now();
             hvtbench::FloorLoad(url, model, t);
             floor.ms.push_back(msSince(t0));
+            floorCpu.ms.push_back(threadCpuMs() - cpu0);
             floorParse.ms.push_back(t.envelopeMs + t.parseMs + t.copyMs);
         }
-        std::printf("\n%-34s %10s %10s\n", "warm, in-process", "median ms", "min ms");
-        std::printf("%-34s %10.1f %10.1f\n", "LoadAll (HTTP + parse + mirror)", load.median(), load.min());
-        std::printf("%-34s %10.1f %10.1f\n", "floor (fetch + parse + copy)", floor.median(), floor.min());
+        std::printf("\n%-34s %10s %10s %12s\n", "warm, in-process", "median ms", "min ms", "median CPU");
+        std::printf("%-34s %10.1f %10.1f %12.1f\n", "LoadAll (HTTP + parse + mirror)", load.median(),
+                    load.min(), loadCpu.median());
+        std::printf("%-34s %10.1f %10.1f %12.1f\n", "floor (fetch + parse + copy)", floor.median(),
+                    floor.min(), floorCpu.median());
         std::printf("%-34s %10.1f %10.1f\n", "  floor without the fetch", floorParse.median(),
                     floorParse.min());
-        std::printf("LoadAll / floor (median): %.2f\n", load.median() / floor.median());
+        std::printf("LoadAll / floor (median): wall %.2f, CPU %.2f\n", load.median() / floor.median(),
+                    loadCpu.median() / floorCpu.median());
 
         // Change records: parse, then apply one by one as the reader's
         // hand-off does.

@@ -4,6 +4,7 @@
 #include <simdjson.h>
 
 #include <chrono>
+#include <cstring>
 #include <stdexcept>
 
 namespace hvtbench {
@@ -120,7 +121,9 @@ void copySnapshot(const object& root, FloorModel& m)
 {
     m.index = std::make_unique<std::array<std::uint32_t, 65536>>();
     m.index->fill(0xFFFFFFFFu);
-    for (auto [key, value] : object(root["objects"])) {
+    object objects = root["objects"];
+    m.objects.reserve(objects.size());
+    for (auto [key, value] : objects) {
         if (key.size() < 3)
             throw std::runtime_error("bad object key");
         const auto id = std::uint16_t(std::stoul(std::string(key.substr(2, 5))));
@@ -259,26 +262,26 @@ size_t onData(char* data, size_t size, size_t n, void* user)
 
 } // namespace
 
-void FloorLoadBody(const char* body, std::size_t size, FloorModel& model, FloorTimings& timings)
+void FloorLoadBody(std::string& body, FloorModel& model, FloorTimings& timings)
 {
     try {
+        // One parser for both parses, and the unescaped snapshot text copied
+        // over the front of the response buffer: both reuse memory that is
+        // already mapped, which is what a fresh process pays most for.
         auto t = Clock::now();
-        std::string_view snapshot;
-        simdjson::padded_string text;
-        {
-            // The envelope's parser goes away once the snapshot text is out.
-            simdjson::dom::parser envelope;
-            object env = envelope.parse(reinterpret_cast<const uint8_t*>(body), size, false);
-            if (env["error"].error() == simdjson::SUCCESS)
-                throw std::runtime_error("server returned an error");
-            snapshot = env["result"];
-            text = simdjson::padded_string(snapshot);
-        }
-        timings.envelopeMs = msSince(t);
-        timings.snapshotBytes = text.size();
-        t = Clock::now();
         simdjson::dom::parser parser;
-        object root = parser.parse(text);
+        body.reserve(body.size() + simdjson::SIMDJSON_PADDING);
+        object env = parser.parse(body.data(), body.size(), false);
+        if (env["error"].error() == simdjson::SUCCESS)
+            throw std::runtime_error("server returned an error");
+        const std::string_view snapshot = env["result"];
+        const size_t length = snapshot.size();
+        std::memcpy(body.data(), snapshot.data(), length);
+        body.resize(length);
+        timings.envelopeMs = msSince(t);
+        timings.snapshotBytes = length;
+        t = Clock::now();
+        object root = parser.parse(body.data(), length, false);
         timings.parseMs = msSince(t);
         t = Clock::now();
         copySnapshot(root, model);
@@ -315,8 +318,7 @@ void FloorLoad(const std::string& url, FloorModel& model, FloorTimings& timings)
         throw std::runtime_error("HTTP status " + std::to_string(status));
     timings.fetchMs = msSince(start);
     timings.responseBytes = r.body.size();
-    r.body.reserve(r.body.size() + simdjson::SIMDJSON_PADDING);
-    FloorLoadBody(r.body.data(), r.body.size(), model, timings);
+    FloorLoadBody(r.body, model, timings);
     timings.totalMs = msSince(start);
 }
 

@@ -166,8 +166,8 @@ struct FloorTimings
 // the result into `model`. Throws std::runtime_error on any failure.
 void FloorLoad(const std::string& url, FloorModel& model, FloorTimings& timings);
 
-// The parse-and-copy part alone, on a JSON-RPC response body that has at
-// least 64 bytes of readable padding after `size`.
-void FloorLoadBody(const char* body, std::size_t size, FloorModel& model, FloorTimings& timings);
+// The parse-and-copy part alone, on a JSON-RPC response body; the body's
+// buffer is reused (it holds the snapshot text afterwards).
+void FloorLoadBody(std::string& body, FloorModel& model, FloorTimings& timings);
 
 } // namespace hvtbench

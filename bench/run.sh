@@ -7,6 +7,7 @@
 # Environment: RUNS (fresh-process runs per program, default 15), OBJECTS
 # (default 65535), BUILD_DIR (default build/bench-release), JOBS (default 2).
 set -euo pipefail
+export LC_ALL=C
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 RUNS=${RUNS:-15}
@@ -39,14 +40,19 @@ for _ in $(seq 1 200); do
 done
 [ -n "$PORT" ] || { echo "server did not start"; exit 1; }
 
-now_ns() { date +%s%N; }
-# Runs "$@" once, output to $TMP/last.out; prints wall milliseconds.
+# Runs "$@" once with its output in $TMP/last.out; prints "wall_ms cpu_ms"
+# (cpu = user + system of the process). CPU time is the steadier figure when
+# other work shares the machine.
+TIMEFORMAT='%3R %3U %3S'
 time_once() {
-  local t0 t1
-  t0=$(now_ns)
-  "$@" >"$TMP/last.out" 2>&1 || { echo "failed: $*" >&2; cat "$TMP/last.out" >&2; exit 1; }
-  t1=$(now_ns)
-  echo $(((t1 - t0) / 1000))
+  local real user sys
+  if ! { time "$@" >"$TMP/last.out" 2>&1; } 2>"$TMP/time.out"; then
+    echo "failed: $*" >&2
+    cat "$TMP/last.out" >&2
+    exit 1
+  fi
+  read -r real user sys <"$TMP/time.out"
+  awk -v r="$real" -v u="$user" -v s="$sys" 'BEGIN { printf "%.1f %.1f\n", r * 1000, (u + s) * 1000 }'
 }
 CLI=("$BIN/halvetra-cli" --port "$PORT" stats)
 FLOOR=("$BIN/hvt-bench-floor" --port "$PORT")
@@ -55,35 +61,38 @@ FLOOR=("$BIN/hvt-bench-floor" --port "$PORT")
 # both see the same machine state.
 time_once "${CLI[@]}" >/dev/null
 time_once "${FLOOR[@]}" >/dev/null
-: >"$TMP/cli.us"
-: >"$TMP/floor.us"
+: >"$TMP/cli.ms"
+: >"$TMP/floor.ms"
 for _ in $(seq 1 "$RUNS"); do
-  time_once "${CLI[@]}" >>"$TMP/cli.us"
+  time_once "${CLI[@]}" >>"$TMP/cli.ms"
   cp "$TMP/last.out" "$TMP/cli.out"
-  time_once "${FLOOR[@]}" >>"$TMP/floor.us"
+  time_once "${FLOOR[@]}" >>"$TMP/floor.ms"
   cp "$TMP/last.out" "$TMP/floor.out"
 done
 
-stat_line() { # file -> "median min max" in ms
-  sort -n "$1" | awk '{ v[NR] = $1 } END {
+stat_line() { # file column -> "median min max"
+  awk -v c="$2" '{ print $c }' "$1" | sort -n | awk '{ v[NR] = $1 } END {
     m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-    printf "%.1f %.1f %.1f", m / 1000, v[1] / 1000, v[NR] / 1000 }'
+    printf "%.1f %.1f %.1f", m, v[1], v[NR] }'
 }
-read -r CLI_MED CLI_MIN CLI_MAX <<<"$(stat_line "$TMP/cli.us")"
-read -r FLOOR_MED FLOOR_MIN FLOOR_MAX <<<"$(stat_line "$TMP/floor.us")"
+read -r CLI_MED CLI_MIN CLI_MAX <<<"$(stat_line "$TMP/cli.ms" 1)"
+read -r FLOOR_MED FLOOR_MIN FLOOR_MAX <<<"$(stat_line "$TMP/floor.ms" 1)"
+read -r CLI_CPU _ _ <<<"$(stat_line "$TMP/cli.ms" 2)"
+read -r FLOOR_CPU _ _ <<<"$(stat_line "$TMP/floor.ms" 2)"
 field() { awk -F'\t' -v k="$2" '$1 == k { print $2 }' "$1"; }
 
 echo
 echo "Fresh processes, $RUNS runs each, snapshot of $(field "$TMP/cli.out" objects) objects," \
   "$(field "$TMP/cli.out" 'snapshot bytes') bytes"
-printf '%-22s %10s %10s %10s %14s\n' program "median ms" "min ms" "max ms" "in-process ms"
-printf '%-22s %10s %10s %10s %14s\n' "halvetra-cli stats" "$CLI_MED" "$CLI_MIN" "$CLI_MAX" \
+printf '%-20s %11s %8s %8s %15s %13s\n' program "median ms" "min ms" "max ms" "median CPU ms" "load ms (last)"
+printf '%-20s %11s %8s %8s %15s %13s\n' "halvetra-cli stats" "$CLI_MED" "$CLI_MIN" "$CLI_MAX" "$CLI_CPU" \
   "$(field "$TMP/cli.out" 'load ms')"
-printf '%-22s %10s %10s %10s %14s\n' "floor" "$FLOOR_MED" "$FLOOR_MIN" "$FLOOR_MAX" \
+printf '%-20s %11s %8s %8s %15s %13s\n' "floor" "$FLOOR_MED" "$FLOOR_MIN" "$FLOOR_MAX" "$FLOOR_CPU" \
   "$(field "$TMP/floor.out" 'load ms')"
 RATIO=$(awk -v a="$CLI_MED" -v b="$FLOOR_MED" 'BEGIN { printf "%.2f", a / b }')
+CPU_RATIO=$(awk -v a="$CLI_CPU" -v b="$FLOOR_CPU" 'BEGIN { printf "%.2f", a / b }')
 VERDICT=$(awk -v r="$RATIO" 'BEGIN { print (r <= 1.5) ? "within the 1.5x goal" : "MISSES the 1.5x goal" }')
-echo "ratio (median): $RATIO  ($VERDICT)"
+echo "ratio cli/floor: wall (median) $RATIO ($VERDICT), CPU (median) $CPU_RATIO"
 
 kill "$SERVER_PID" 2>/dev/null || true
 wait "$SERVER_PID" 2>/dev/null || true

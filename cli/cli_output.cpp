@@ -27,7 +27,7 @@ std::string number(double v)
     return QString::number(v, 'g', 15).toStdString();
 }
 
-nlohmann::json variantJson(const QVariant& v)
+nlohmann::ordered_json variantJson(const QVariant& v)
 {
     switch (v.typeId()) {
     case QMetaType::Bool:
@@ -57,9 +57,9 @@ nlohmann::json variantJson(const QVariant& v)
     }
 }
 
-nlohmann::json objectJson(const THVTSOAPProxy& mirror, const THVTObject& o)
+nlohmann::ordered_json objectJson(const THVTSOAPProxy& mirror, const THVTObject& o)
 {
-    nlohmann::json j = {{"id", o.ObjectID},
+    nlohmann::ordered_json j = {{"id", o.ObjectID},
                         {"parentID", o.ParentID},
                         {"type", utf8(ObjectTypeName(o.ObjectType))},
                         {"name", utf8(o.ObjectName)},
@@ -75,9 +75,9 @@ nlohmann::json objectJson(const THVTSOAPProxy& mirror, const THVTObject& o)
     return j;
 }
 
-nlohmann::json profileJson(const THVTVarProfile& p)
+nlohmann::ordered_json profileJson(const THVTVarProfile& p)
 {
-    nlohmann::json associations = nlohmann::json::array();
+    nlohmann::ordered_json associations = nlohmann::ordered_json::array();
     for (const THVTValueAssociation& a : p.Associations)
         associations.push_back(
             {{"value", a.Value}, {"name", utf8(a.Name)}, {"icon", utf8(a.Icon)}, {"color", a.Color}});
@@ -96,14 +96,14 @@ nlohmann::json profileJson(const THVTVarProfile& p)
 
 } // namespace
 
-std::string Dump(const nlohmann::json& value)
+std::string Dump(const nlohmann::ordered_json& value)
 {
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-nlohmann::json MessageData(const THVTMessage& msg)
+nlohmann::ordered_json MessageData(const THVTMessage& msg)
 {
-    nlohmann::json data = nlohmann::json::array();
+    nlohmann::ordered_json data = nlohmann::ordered_json::array();
     for (const QVariant& v : msg.Data)
         data.push_back(variantJson(v));
     return data;
@@ -117,7 +117,7 @@ std::string MessageLine(const THVTMessage& msg)
 
 std::string MessageJsonLine(const THVTMessage& msg)
 {
-    const nlohmann::json j = {{"sender", msg.SenderID},
+    const nlohmann::ordered_json j = {{"sender", msg.SenderID},
                               {"message", msg.Message},
                               {"name", utf8(GetMessageName(msg.Message))},
                               {"data", MessageData(msg)}};
@@ -212,9 +212,8 @@ std::string StatsText(const THVTSOAPProxy& mirror, long long snapshotBytes, doub
         profiles += entry.second ? 1 : 0;
     out += "profiles\t" + std::to_string(profiles) + '\n';
     out += "snapshot bytes\t" + std::to_string(snapshotBytes) + '\n';
-    char ms[32];
-    std::snprintf(ms, sizeof ms, "%.1f", loadMs);
-    out += std::string("load ms\t") + ms + '\n';
+    // QString::number ignores the locale: scripts read this figure.
+    out += "load ms\t" + QString::number(loadMs, 'f', 1).toStdString() + '\n';
     return out;
 }
 

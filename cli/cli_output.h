@@ -12,7 +12,7 @@ namespace cliout {
 
 // One kernel message's data elements as a JSON array (bool, integer, number
 // or string per element).
-nlohmann::json MessageData(const THVTMessage& msg);
+nlohmann::ordered_json MessageData(const THVTMessage& msg);
 
 // "sender<TAB>name<TAB>data\n"
 std::string MessageLine(const THVTMessage& msg);
@@ -33,7 +33,7 @@ std::string ProfilesJson(const THVTSOAPProxy& mirror);
 // Object counts per kind, the profile count, the snapshot size and load time.
 std::string StatsText(const THVTSOAPProxy& mirror, long long snapshotBytes, double loadMs);
 
-// Dumps a JSON value compactly; invalid UTF-8 is replaced, never thrown on.
-std::string Dump(const nlohmann::json& value);
+// Dumps a JSON value compactly (members in insertion order); invalid UTF-8 is replaced, never thrown on.
+std::string Dump(const nlohmann::ordered_json& value);
 
 } // namespace cliout

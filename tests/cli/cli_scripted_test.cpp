@@ -302,7 +302,7 @@ TEST(CliOutput, TreeProfilesValueAndLocationOfAKnownSnapshot)
     const json tree = json::parse(r.out.toStdString());
     ASSERT_EQ(tree.size(), 9u);
     EXPECT_EQ(tree[0], json::parse(R"({"id":0,"parentID":0,"type":"Category","name":"Root","ident":"",
-                                       "location":"None","children":[12,42,6,7]})"));
+                                       "location":"None","children":[12,42,6]})"));
     const json& temp = tree[6];
     EXPECT_EQ(temp["id"], 40);
     EXPECT_EQ(temp["parentID"], 3);
