@@ -47,11 +47,6 @@ std::function<void(const QString&)>& openFileHandler()
     throw std::runtime_error(text.toStdString());
 }
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("TfrmViewLocations", text);
-}
-
 bool isGroupedInstance(THVTID id)
 {
     const THVTInstance* inst = HVTProxy()->GetInstance(id);

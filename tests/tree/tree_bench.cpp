@@ -1,0 +1,221 @@
+// Figures of the location tree on a big mirror: building and sorting each
+// mode, applying value updates and renames with the tree open, a quick-filter
+// keystroke and the model's memory. Prints one line per figure.
+//
+//   tree_bench [objects=65535] [updates=100000] [renames=10000]
+#include "core/hvt_soap_proxy.h"
+#include "shell/main_interfaces.h"
+#include "tree/view_locations.h"
+#include "tree_fixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+
+#include <cstdio>
+#include <random>
+
+namespace {
+
+long residentKiB()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
+}
+
+// A home-like tree: rooms with devices, variables, scripts, events, media
+// and links, plus gateways and I/O instances.
+TreeFixture bigFixture(int objects, std::vector<THVTID>& variables)
+{
+    TreeFixture f;
+    std::mt19937 rng(7);
+    int id = 10000;
+    auto next = [&] { return id++; };
+    const int ioCount = 8;
+    std::vector<int> gateways;
+    for (int i = 0; i < ioCount && id - 10000 < objects - 1; ++i) {
+        const int io = next();
+        f.instance(io, 0, "Port " + std::to_string(i), mtIO, 0, 102, "Serial Port");
+        const int gw = next();
+        f.instance(gw, 0, "Gateway " + std::to_string(i), mtSplitter, io, 102, "Gateway");
+        gateways.push_back(gw);
+    }
+    while (id - 10000 < objects - 1) {
+        const int room = next();
+        f.category(room, 0, "Room " + std::to_string(room));
+        for (int d = 0; d < 20 && id - 10000 < objects - 1; ++d) {
+            const int device = next();
+            f.instance(device, room, "Device " + std::to_string(device), mtDevice,
+                       gateways[size_t(rng() % gateways.size())], 102, "Demo Light");
+            for (int v = 0; v < 10 && id - 10000 < objects - 1; ++v) {
+                const int var = next();
+                switch (v % 4) {
+                case 0:
+                    f.variable(var, device, "State " + std::to_string(v), vtBoolean, bool(rng() & 1),
+                               1700000000);
+                    break;
+                case 1:
+                    f.variable(var, device, "Level " + std::to_string(v), vtInteger, int(rng() % 100),
+                               1700000000);
+                    break;
+                case 2:
+                    f.variable(var, device, "Temperature " + std::to_string(v), vtFloat, (rng() % 400) / 10.0,
+                               1700000000);
+                    break;
+                default:
+                    f.variable(var, device, "Text " + std::to_string(v), vtString, "value", 1700000000);
+                }
+                variables.push_back(THVTID(var));
+            }
+            if (id - 10000 < objects - 1 && d % 5 == 0) {
+                const int script = next();
+                f.script(script, room, "Script " + std::to_string(script),
+                         std::to_string(script) + ".hvt.php");
+                if (id - 10000 < objects - 1)
+                    f.triggerEvent(next(), script, "Trigger", evtOnChange, variables.back());
+            }
+            if (id - 10000 < objects - 1 && d % 10 == 0)
+                f.link(next(), room, "Link", device);
+            if (id - 10000 < objects - 1 && d % 10 == 5)
+                f.media(next(), room, "Picture", mtImage, "p.png");
+        }
+    }
+    return f;
+}
+
+void figure(const char* what, double value, const char* unit)
+{
+    std::printf("%-52s %12.3f %s\n", what, value, unit);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int objects = argc > 1 ? std::atoi(argv[1]) : 65535;
+    const int updates = argc > 2 ? std::atoi(argv[2]) : 100000;
+    const int renames = argc > 3 ? std::atoi(argv[3]) : 10000;
+
+    std::vector<THVTID> variables;
+    const TreeFixture fixture = bigFixture(objects, variables);
+    const std::string text = fixture.text();
+    THVTSOAPProxy proxy;
+    proxy.LoadSnapshotText(text.data(), text.size());
+    SetHVTProxy(&proxy);
+    std::printf("objects in mirror: %zu, variables: %zu\n", proxy.GetObjectList().size(), variables.size());
+
+    QElapsedTimer t;
+    {
+        TLocationModel model(&proxy);
+        const long before = residentKiB();
+        for (TTreeView mode : {tvLogical, tvPhysical, tvList}) {
+            t.start();
+            model.build(mode);
+            const char* names[] = {"build + sort, logical (ms)", "build + sort, physical (ms)",
+                                   "build + sort, list (ms)"};
+            figure(names[mode], t.nsecsElapsed() / 1e6, "ms");
+        }
+        model.build(tvLogical);
+        const long after = residentKiB();
+        figure("model memory, logical tree (resident growth)", (after - before) / 1024.0, "MiB");
+        figure("model memory per node (estimate)",
+               double(sizeof(TLocationNode) + sizeof(std::unique_ptr<TLocationNode>) + 16), "bytes");
+        figure("nodes", model.nodeCount(), "");
+    }
+
+    // The tree open as a user has it: a shown view, root expanded.
+    TfrmViewLocations view;
+    view.resize(1000, 700);
+    view.show();
+    QApplication::processEvents();
+    proxy.OnSnapshotChanges = [&](const THVTMessage& m) { view.MessageSink(m); };
+    // Expand a few rooms so that updated rows are on screen as well.
+    for (int i = 0; i < 5; ++i)
+        if (TLocationNode* root = view.model()->nodeOf(0); root && i < int(root->children.size()))
+            view.tree()->expand(view.model()->indexOf(root->children[size_t(i)].get()));
+    QApplication::processEvents();
+
+    std::mt19937 rng(3);
+    t.start();
+    for (int i = 0; i < updates; ++i) {
+        const THVTID var = variables[size_t(rng() % variables.size())];
+        const THVTVariable* v = proxy.GetVariable(var);
+        QVariant value;
+        switch (v->VariableValue.ValueType) {
+        case vtBoolean:
+            value = bool(i & 1);
+            break;
+        case vtInteger:
+            value = i % 100;
+            break;
+        case vtFloat:
+            value = double(i % 400) / 10.0;
+            break;
+        default:
+            value = QStringLiteral("v%1").arg(i);
+        }
+        proxy.MessageSink(THVTMessage(var, VM_UPDATE, {value, true, value, 1700000000 + i}));
+        if (i % 1000 == 999)
+            QApplication::processEvents();
+    }
+    QApplication::processEvents();
+    const double updateMs = t.nsecsElapsed() / 1e6;
+    figure("VM_UPDATE x N with the tree open (ms total)", updateMs, "ms");
+    figure("VM_UPDATE per message (us)", updateMs * 1000.0 / std::max(updates, 1), "us");
+
+    t.start();
+    for (int i = 0; i < renames; ++i) {
+        const THVTID var = variables[size_t(rng() % variables.size())];
+        proxy.MessageSink(
+            THVTMessage(var, OM_CHANGENAME, {QStringLiteral("Renamed %1").arg(rng() % 100000)}));
+        if (i % 500 == 499)
+            QApplication::processEvents();
+    }
+    QApplication::processEvents();
+    const double renameMs = t.nsecsElapsed() / 1e6;
+    figure("OM_CHANGENAME x N with the tree open (ms total)", renameMs, "ms");
+    figure("OM_CHANGENAME per message (us)", renameMs * 1000.0 / std::max(renames, 1), "us");
+
+    // Quick filter: one keystroke after another, as typed.
+    const QString typed = QStringLiteral("tempe");
+    for (int i = 1; i <= typed.size(); ++i) {
+        t.start();
+        view.quickFilterEdit()->setText(typed.left(i));
+        QApplication::processEvents();
+        figure(qPrintable(QStringLiteral("quick-filter keystroke \"%1\" (ms)").arg(typed.left(i))),
+               t.nsecsElapsed() / 1e6, "ms");
+    }
+    t.start();
+    view.quickFilterEdit()->clear();
+    QApplication::processEvents();
+    figure("quick-filter cleared (ms)", t.nsecsElapsed() / 1e6, "ms");
+
+    // The list mode sorted by value: updates move rows among 65k siblings.
+    view.SetTreeView(tvList);
+    view.model()->setSortOrder(TLocationModel::colValue, Qt::AscendingOrder);
+    view.model()->sortAll();
+    QApplication::processEvents();
+    const int listUpdates = std::min(updates, 10000);
+    t.start();
+    for (int i = 0; i < listUpdates; ++i) {
+        const THVTID var = variables[size_t(rng() % variables.size())];
+        if (proxy.GetVariable(var)->VariableValue.ValueType != vtInteger)
+            continue;
+        proxy.MessageSink(THVTMessage(var, VM_UPDATE, {int(rng() % 100), true, 0, 1700000000 + i}));
+        if (i % 1000 == 999)
+            QApplication::processEvents();
+    }
+    QApplication::processEvents();
+    figure("VM_UPDATE in list mode sorted by value (us/msg)",
+           t.nsecsElapsed() / 1e3 / std::max(listUpdates, 1), "us");
+    proxy.OnSnapshotChanges = nullptr;
+    SetHVTProxy(nullptr);
+    return 0;
+}
