@@ -8,7 +8,15 @@
 #include <httplib.h>
 #include <openssl/crypto.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
 
 namespace demo {
@@ -95,7 +103,7 @@ void HttpFrontend::setupRoutes(httplib::Server& http, bool internal)
     http.set_tcp_nodelay(true);
     // The console keeps one connection per thread for the whole session.
     http.set_keep_alive_max_count(1u << 30);
-    http.set_keep_alive_timeout(60);
+    http.set_keep_alive_timeout(30);
     http.set_read_timeout(60);
     http.set_write_timeout(120);
     http.set_payload_max_length(256u * 1024 * 1024);
@@ -210,12 +218,48 @@ void HttpFrontend::run()
     internal.join();
 }
 
+namespace {
+
+// Connections kept alive by clients would hold the worker threads (and so the
+// end of the process) until their keep-alive time runs out; shutting their
+// sockets down ends them at once.
+void shutdownConnections(const std::vector<int>& ports)
+{
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return;
+    while (dirent* entry = ::readdir(dir)) {
+        char* end = nullptr;
+        long fd = std::strtol(entry->d_name, &end, 10);
+        if (*end != '\0' || fd < 0 || fd == ::dirfd(dir))
+            continue;
+        sockaddr_storage local{}, peer{};
+        socklen_t localLen = sizeof local, peerLen = sizeof peer;
+        if (::getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &localLen) != 0 ||
+            ::getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &peerLen) != 0)
+            continue;
+        int port = 0;
+        if (local.ss_family == AF_INET)
+            port = ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port);
+        else if (local.ss_family == AF_INET6)
+            port = ntohs(reinterpret_cast<sockaddr_in6*>(&local)->sin6_port);
+        else
+            continue;
+        if (std::find(ports.begin(), ports.end(), port) != ports.end())
+            ::shutdown(static_cast<int>(fd), SHUT_RDWR);
+    }
+    ::closedir(dir);
+}
+
+} // namespace
+
 void HttpFrontend::stop()
 {
     if (m_http)
         m_http->stop();
     if (m_internal)
         m_internal->stop();
+    shutdownConnections({m_port, m_internalPort});
 }
 
 } // namespace demo

@@ -36,6 +36,7 @@ const char* kUsage =
     "  --buffer N             message records kept for HVT_GetSnapshotChanges (default 100000)\n"
     "  --console-file FILE    offer FILE as the console update (HVT_GetLiveConsoleFile)\n"
     "  --php PATH             php-cli used to run scripts (default: php on PATH)\n"
+    "  --script-timeout S     seconds a script may run (default 30)\n"
     "  --ssdp NAME            answer SSDP searches as NAME (for tests in a network namespace)\n"
     "  --help                 show this text\n";
 
@@ -104,6 +105,8 @@ demo::ServerConfig parseArguments(int argc, char** argv)
             config.consoleFile = value();
         } else if (arg == "--php") {
             config.phpBinary = value();
+        } else if (arg == "--script-timeout") {
+            config.scriptTimeoutSeconds = static_cast<int>(parseNumber(arg, value(), 1, 3600));
         } else if (arg == "--ssdp") {
             config.ssdpName = value();
         } else {
