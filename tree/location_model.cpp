@@ -141,7 +141,9 @@ std::vector<THVTID> TLocationModel::build(TTreeView mode)
         sortChildren(fRoot.get());
     }
     endResetModel();
-    // A fresh tree starts unfiltered; the view re-applies its filters.
+    // Messages must find the filter results of the new nodes.
+    if (filterActive())
+        setFilter(fKindFilter, fQuickFilter);
     return misplaced;
 }
 
@@ -666,11 +668,10 @@ bool TLocationModel::passesKindFilter(THVTID id) const
 
 bool TLocationModel::matchesFilter(const TLocationNode* node) const
 {
-    if (node->isGroup()) {
-        if (fPattern.isEmpty())
-            return true;
-        return MatchesWildcard(groupCaption(node->group).left(255).toLower(), fPattern);
-    }
+    // Group captions never match by themselves ("Instances" would match
+    // most short filters); a group stays when something in it does.
+    if (node->isGroup())
+        return fPattern.isEmpty();
     if (!passesKindFilter(node->id))
         return false;
     if (fPattern.isEmpty())

@@ -1379,12 +1379,12 @@ QMenu* TfrmViewLocations::contextMenuFor(TLocationNode* node)
     const bool select = fTreeMode == tmSelect;
 
     auto add = [&](QMenu* m, const QString& text, const char* icon, const QString& keys, bool enabled,
-                   std::function<void()> f) {
+                   std::function<void()> f, bool inSelectMode = false) {
         QAction* a = m->addAction(HVTIcon(QLatin1String(icon)), text);
         if (!keys.isEmpty())
             a->setShortcut(QKeySequence(keys));
         a->setShortcutContext(Qt::WidgetShortcut);
-        a->setEnabled(enabled && !select);
+        a->setEnabled(enabled && (!select || inSelectMode));
         connect(a, &QAction::triggered, this, GuardedSlot([f](bool) { f(); }));
         return a;
     };
@@ -1442,8 +1442,9 @@ QMenu* TfrmViewLocations::contextMenuFor(TLocationNode* node)
     separator->setVisible(executable || referable);
 
     menu->addSeparator();
-    add(menu, tr("Copy ObjectID"), "edit-copy", QStringLiteral("Ctrl+C"), node && !group,
-        [this] { CopyObjectIDs(); });
+    add(
+        menu, tr("Copy ObjectID"), "edit-copy", QStringLiteral("Ctrl+C"), node && !group,
+        [this] { CopyObjectIDs(); }, true);
     menu->addSeparator();
     add(menu, tr("Link Object"), "emblem-symbolic-link", QString(), node && !group && kind != otLink,
         [this] { LinkSelected(); });

@@ -181,7 +181,7 @@ TEST(LocationModelCompare, TableOfCases)
         {2, 5, -1, "equal position, kind and name: by id"},
         {5, 2, 1, "and the other way round"},
         {10, 11, -1, "trigger types in order"},
-        {11, 12, -1, "same trigger type: trigger variable paths"},
+        {11, 12, 1, "same trigger type: trigger variable paths (V1 after Bravo\\V2)"},
         {12, 13, -1, "trigger events before cyclic events"},
         {14, 13, 1, "cyclic: same date type, then time type (names ignored)"},
         {13, 15, -1, "cyclic: date type first"},
@@ -419,19 +419,21 @@ TEST_F(LocationModelTest, QuickFilterKeepsAncestorsOfMatches)
     // "?" stands for one character.
     model->setFilter(TObjectTypes::all(HVT_OBJECTTYPE_COUNT), QStringLiteral("t?mp"));
     EXPECT_TRUE(model->nodeOf(12)->shown);
+    EXPECT_TRUE(model->nodeOf(40)->shown); // "Link to Temp"
     EXPECT_FALSE(model->nodeOf(11)->shown);
+    EXPECT_FALSE(model->groupNode(TNodeGroup::Configurator)->shown);
     // A later rename that starts matching shows the node and its parents.
-    send(23, OM_CHANGENAME, {QStringLiteral("Temperature")});
-    EXPECT_TRUE(model->nodeOf(23)->shown);
-    EXPECT_TRUE(model->nodeOf(2)->shown);
-    send(23, OM_CHANGENAME, {QStringLiteral("Sensor")});
-    EXPECT_FALSE(model->nodeOf(2)->shown);
+    send(24, OM_CHANGENAME, {QStringLiteral("Temperature")});
+    EXPECT_TRUE(model->nodeOf(24)->shown);
+    EXPECT_TRUE(model->groupNode(TNodeGroup::Configurator)->shown);
+    send(24, OM_CHANGENAME, {QStringLiteral("Config")});
+    EXPECT_FALSE(model->groupNode(TNodeGroup::Configurator)->shown);
     // Too long a pattern fails and changes nothing.
     EXPECT_THROW(model->setFilter(TObjectTypes::all(HVT_OBJECTTYPE_COUNT), QString(254, QLatin1Char('x'))),
                  std::exception);
     EXPECT_EQ(model->quickFilter(), QStringLiteral("t?mp"));
     model->setFilter(TObjectTypes::all(HVT_OBJECTTYPE_COUNT), {});
-    EXPECT_TRUE(model->nodeOf(2)->shown);
+    EXPECT_TRUE(model->groupNode(TNodeGroup::Configurator)->shown);
     EXPECT_FALSE(model->filterActive());
 }
 
@@ -481,7 +483,7 @@ TEST_F(LocationModelTest, CellTextsByKind)
     proxy->GetObject(14)->ObjectName = QStringLiteral("14");
     TLocationNode probe;
     probe.id = 14;
-    EXPECT_EQ(model->cellText(&probe, 0), "On Variable Change for Variable \"Invalid\"");
+    EXPECT_EQ(model->cellText(&probe, 0), "Event: On Variable Change for Variable \"Invalid\"");
 }
 
 TEST(LocationModelPaint, ColoursAndPicturesByRule)
