@@ -168,7 +168,9 @@ int main(int argc, char** argv)
         SetHVTProxy(mirror.get());
         mirror->OnSnapshotChanges = [&view](const THVTMessage& m) { view.MessageSink(m); };
         mirror->LoadAll();
-        QTest::qWait(5000); // live traffic from the simulation
+        CallRPC(QStringLiteral("HVT_LogMessage"), {"Doorbell", "Front door\r\nrang twice"});
+        CallRPC(QStringLiteral("HVT_LogMessage"), {"Weather", std::string(320, '~') + " long forecast"});
+        QTest::qWait(12000); // live traffic from the simulation (a log line every 10 s)
         std::printf("live rows: %d\n", view.Model()->rowCount());
     }
     ok &= save(view, "message_view");

@@ -1,4 +1,6 @@
 #include "core/hvt_soap_proxy.h"
+#include "core/json_rpc.h"
+#include "demo_server_process.h"
 #include "monitor/message_log_model.h"
 #include "monitor/register.h"
 #include "monitor/view_message.h"
@@ -358,4 +360,30 @@ TEST_F(MessageView, RowKeysActWhileTheListHasFocus)
     EXPECT_EQ(view.edQuickFilter->text(), QStringLiteral(" "));
     view.edQuickFilter->clear();
     EXPECT_FALSE(view.Model()->row(0).Collapsed);
+}
+
+// The whole path: a message logged on the server comes through the change
+// stream and the mirror into the view.
+TEST_F(MessageView, FollowsTheServersChangeStream)
+{
+    DemoServerProcess server({QStringLiteral("--demo")});
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    InitializeRPC(server.host(), server.port(), false, 0, QString(), QString(), QString());
+    THVTSOAPProxy mirror;
+    mirror.SetPollInterval(50);
+    mirror.OnSnapshotChanges = [this](const THVTMessage& m) { view.MessageSink(m); };
+    mirror.LoadAll();
+    CallRPC(QStringLiteral("HVT_LogMessage"), {"Doorbell", "  Front door\r\nrang twice \n"});
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (int r = 0; r < view.Model()->rowCount(); ++r)
+                if (view.Model()->row(r).Sender == QStringLiteral("Doorbell"))
+                    return true;
+            return false;
+        },
+        10000));
+    mirror.StopChangesReader();
+    const TLogRow& row = view.Model()->row(view.Model()->rowCount() - 1);
+    EXPECT_EQ(row.Kind, KL_CUSTOM);
+    EXPECT_EQ(row.Message, QStringLiteral("Front door\r\nrang twice"));
 }
