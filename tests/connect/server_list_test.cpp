@@ -241,3 +241,23 @@ TEST_F(ConnectFixture, LegacyPasswordStaysUntilAKeyringTakesIt)
     EXPECT_EQ(keyring.entries().value(QStringLiteral("u@h:1")), QStringLiteral("gehéim"));
     EXPECT_EQ(list.Password(0), QStringLiteral("gehéim"));
 }
+
+// Without a session bus the real keyring is unavailable and never touched;
+// passwords are then not kept anywhere.
+TEST_F(ConnectFixture, SystemKeyringWithoutSessionBusStoresNothing)
+{
+    ASSERT_TRUE(qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"));
+    auto system = CreateSystemPasswordStore();
+    EXPECT_FALSE(system->isAvailable());
+    EXPECT_EQ(system->read(QStringLiteral("u@h:1")), std::nullopt);
+    SetPasswordStore(system.get());
+    TServerList list(settingsFile());
+    TServerEntry e;
+    e.host = QStringLiteral("h");
+    e.username = QStringLiteral("u");
+    const int i = list.AddServer(e, QStringLiteral("secret"));
+    EXPECT_EQ(notices.size(), 1);
+    EXPECT_TRUE(list.Password(i).isEmpty());
+    EXPECT_FALSE(storedText(settingsFile()).contains(QLatin1String("c2VjcmV0")));
+    SetPasswordStore(&keyring);
+}
