@@ -648,11 +648,14 @@ THVTSOAPProxy::THVTSOAPProxy()
 
 THVTSOAPProxy::~THVTSOAPProxy()
 {
-    if (fReader) {
-        try {
+    try {
+        if (fReader)
             StopChangesReader();
-        } catch (...) {
+        if (fRetiredReader) {
+            fRetiredReader->WaitFor();
+            fRetiredReader.reset();
         }
+    } catch (...) {
     }
 }
 

@@ -113,6 +113,11 @@ private:
     QString fLastReaderError;
     std::atomic<quint32> fSnapshotTimestamp{0};
     std::unique_ptr<TSnapshotChangesReader> fReader;
+    // A reader stopped from inside its own hand-off (a callback of a message
+    // or of its failure): it ends once the hand-off returns and is joined at
+    // the next start, stop or destruction.
+    std::unique_ptr<TSnapshotChangesReader> fRetiredReader;
+    void reapRetiredReader();
     THandOff fHandOff;
     int fPollInterval = 500;
     std::function<void(const QString&)> fInterruptedNotice;

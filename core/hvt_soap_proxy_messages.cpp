@@ -653,8 +653,17 @@ void THVTSOAPProxy::applyEventMessage(THVTEvent& e, int message, const QVariantL
 
 // --- reader life cycle ---------------------------------------------------------
 
+void THVTSOAPProxy::reapRetiredReader()
+{
+    if (fRetiredReader && !fRetiredReader->InHandOff()) {
+        fRetiredReader->WaitFor();
+        fRetiredReader.reset();
+    }
+}
+
 void THVTSOAPProxy::StartChangesReader()
 {
+    reapRetiredReader();
     if (fReader)
         throw std::runtime_error(trProxy("SnapshotChangesReader already started").toStdString());
     std::function<void(const QString&)> notice = fInterruptedNotice;
@@ -669,8 +678,18 @@ void THVTSOAPProxy::StopChangesReader()
     if (!fReader)
         throw std::runtime_error(trProxy("SnapshotChangesReader not started").toStdString());
     fReader->Terminate();
+    if (fReader->InHandOff()) {
+        // Called from within the reader's own hand-off: waiting here would
+        // never end, because the reader waits for this very call to return.
+        reapRetiredReader();
+        if (!fRetiredReader) {
+            fRetiredReader = std::move(fReader);
+            return;
+        }
+    }
     fReader->WaitFor();
     fReader.reset();
+    reapRetiredReader();
 }
 
 bool THVTSOAPProxy::ChangesReaderRunning() const

@@ -43,6 +43,11 @@ void InitializeRPC(const QString& host, int port, bool useSSL, int proxyPort, co
                    const QString& password, const QString& username);
 // Accept exactly this certificate (SHA-256 hex, colons and case ignored) for
 // the configured host even when it does not verify; empty = verify only.
+// While a pin is set, every other certificate is refused, including one that
+// would verify. The pin is process-wide and survives InitializeRPC: the
+// connection code sets (or clears) it for the server entry it connects to.
+// Without a pin, a certificate that does not verify raises
+// ECertificateException carrying its fingerprint.
 void SetRPCPinnedCertificate(const QString& sha256);
 QString GetRPCPinnedCertificate();
 
@@ -51,6 +56,8 @@ void FinalizeRPCForThread();
 bool IsRPCInitializedForThread();
 
 // Params: a JSON array of positional values. Returns "result" (null when absent).
+// A status-200 body that is not a JSON object raises
+// "Invalid response from server: <first 200 characters>".
 nlohmann::json CallRPC(const QString& methodName, const nlohmann::json& params = nlohmann::json::array());
 
 // Same exchange as CallRPC, but hands back the raw response body (with at
@@ -59,6 +66,11 @@ nlohmann::json CallRPC(const QString& methodName, const nlohmann::json& params =
 // string's size() is the body length.
 std::string CallRPCRawBody(const QString& methodName, const nlohmann::json& params = nlohmann::json::array());
 
+// The observer gets the method name and the compact request text. For a
+// method whose name (in any case) contains "password", "passwd", "security",
+// "login", "auth", "credential", "secret" or "token" every parameter is
+// replaced by "***". Headers (the Authorization header included) are never
+// passed on.
 void SetRPCMonitor(TRPCMonitor monitor);
 
 QString GetRPCHost();

@@ -166,11 +166,13 @@ void TSnapshotChangesReader::runOnMirrorThread(const std::function<void()>& work
     // mirror thread's event loop.
     std::exception_ptr failure;
     const std::function<void()> guarded = [&] {
+        fInHandOff = true;
         try {
             work();
         } catch (...) {
             failure = std::current_exception();
         }
+        fInHandOff = false;
     };
     if (fHandOff) {
         fHandOff(guarded);
@@ -243,8 +245,12 @@ void TSnapshotChangesReader::execute()
         try {
             runOnMirrorThread([&] {
                 fProxy->readerDied(message);
-                if (fNotice)
-                    fNotice(interruptedText(message));
+                // Each step runs even when the one before it fails.
+                try {
+                    if (fNotice)
+                        fNotice(interruptedText(message));
+                } catch (...) {
+                }
                 if (fProxy->OnSnapshotChangesDied)
                     fProxy->OnSnapshotChangesDied(fProxy);
             });

@@ -39,6 +39,9 @@ public:
     void Terminate();
     bool Terminated() const { return fTerminated.load(); }
     bool Finished() const { return fFinished.load(); }
+    // True while the mirror thread runs work handed over by this reader (a
+    // callback inside that work must not wait for the reader to end).
+    bool InHandOff() const { return fInHandOff.load(); }
     // Waits until the thread has ended. On the application's thread it keeps
     // processing events meanwhile, so a pending hand-off is served.
     void WaitFor();
@@ -54,6 +57,7 @@ private:
     std::thread fThread;
     std::atomic<bool> fTerminated{false};
     std::atomic<bool> fFinished{false};
+    std::atomic<bool> fInHandOff{false};
     std::mutex fMutex;
     std::condition_variable fWake;
 };

@@ -280,6 +280,31 @@ TEST(ChangeReader, StopServesAPendingHandOff)
     EXPECT_EQ(p.GetObject(10)->ObjectName, s("Pantry"));
 }
 
+TEST(ChangeReader, StopFromInsideItsOwnCallback)
+{
+    // The main window may stop the reader from its died or message callback;
+    // that runs inside the reader's hand-off and must not wait for itself.
+    ScriptedServer server;
+    THVTSOAPProxy p;
+    p.SetPollInterval(20);
+    p.SetInterruptedNotice([](const QString&) {});
+    bool stopped = false;
+    p.OnSnapshotChangesDied = [&](THVTSOAPProxy* sender) {
+        sender->StopChangesReader();
+        stopped = true;
+    };
+    p.LoadAll();
+    server.queueRaw("not json");
+    ASSERT_TRUE(waitUntil([&] { return stopped; }));
+    EXPECT_FALSE(p.ChangesReaderRunning());
+    p.StartChangesReader(); // the retired reader is joined first
+    EXPECT_TRUE(p.ChangesReaderRunning());
+    p.OnSnapshotChanges = [&](const THVTMessage&) { p.StopChangesReader(); };
+    server.queueChanges(json::array({record(8000, OM_CHANGEINFO, 10, {"z"})}));
+    ASSERT_TRUE(waitUntil([&] { return !p.ChangesReaderRunning(); }));
+    EXPECT_EQ(p.GetObject(10)->ObjectInfo, s("z"));
+}
+
 TEST(ChangeReader, StartAndStopRules)
 {
     ScriptedServer server;
