@@ -44,6 +44,7 @@ DemoServer::DemoServer(ServerConfig config) : m_config(std::move(config))
             m_stateFile->load();
             m_stateFile->savedRevision = m_store->revision();
             m_lastRevision = m_store->revision();
+            m_store->snapshotResultText();
             return;
         }
     }
@@ -53,6 +54,8 @@ DemoServer::DemoServer(ServerConfig config) : m_config(std::move(config))
     else if (m_config.objects > 0)
         buildSyntheticTree(m_config.objects);
     m_lastRevision = m_store->revision();
+    // Build the snapshot's cached parts now rather than in the first client's call.
+    m_store->snapshotResultText();
 }
 
 DemoServer::~DemoServer()

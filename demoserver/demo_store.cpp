@@ -228,7 +228,7 @@ std::string DemoStore::snapshotResultText()
     total += m_profilesFragment.size();
 
     std::string out;
-    out.reserve(total + 64);
+    out.reserve(total + 128); // room for the JSON-RPC envelope around it
     out += "\"{\\\"objects\\\":{";
     bool first = true;
     for (auto& o : m_objects) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <malloc.h>
 #include <pthread.h>
 #include <string>
 #include <thread>
@@ -134,6 +135,14 @@ demo::ServerConfig parseArguments(int argc, char** argv)
 int main(int argc, char** argv)
 {
     demo::ServerConfig config = parseArguments(argc, argv);
+
+    // Snapshots of big trees are tens of megabytes. Fresh pages cost a lot on
+    // virtual machines, so big buffers come from the heap and stay there for
+    // the next call instead of being mapped and unmapped each time.
+    // One arena for all worker threads, so a buffer freed by one is reused by the next.
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
 
     // Signals are taken by a dedicated thread, so they never interrupt a
     // worker in the middle of a change.

@@ -184,8 +184,14 @@ std::string RpcDispatcher::handleOne(const json& request, CallContext& context,
         RpcResult result = call(method, params, context);
         if (notification)
             return {};
-        out = "{\"jsonrpc\":\"2.0\",\"result\":";
-        out += result.raw ? result.rawText : dumpJson(result.value);
+        static const std::string prefix = "{\"jsonrpc\":\"2.0\",\"result\":";
+        if (result.raw) {
+            // Big results (the snapshot) are used in place rather than copied.
+            out = std::move(result.rawText);
+            out.insert(0, prefix);
+        } else {
+            out = prefix + dumpJson(result.value);
+        }
         out += ",\"id\":";
         out += dumpJson(id);
         out += '}';
