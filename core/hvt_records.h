@@ -220,7 +220,8 @@ struct THVTLink
 };
 
 // One kernel message as the change stream delivers it. Data elements are
-// bool, int (32-bit), double or QString.
+// bool, int (32-bit), double or QString (an integer beyond 32 bits arrives
+// as qint64 rather than being cut).
 struct THVTMessage
 {
     THVTID SenderID = 0;

@@ -30,6 +30,14 @@ public:
     THVTSOAPProxy& operator=(const THVTSOAPProxy&) = delete;
 
     // Loads the snapshot and starts the change reader. Raises on failure.
+    // The load is strict: an entry with a missing key, a value of another
+    // JSON kind, a number out of range (enumerations included), a repeated
+    // identifier or a repeated profile name fails it; only the variant values
+    // ("triggerValue", a rule's "value") take any kind, other kinds leaving
+    // them empty. An object whose parent is not in the snapshot stays in the
+    // mirror but is nobody's child; an object is never its own child; a
+    // snapshot without the root gets an empty root category. A new attempt
+    // after a failed one starts from an empty mirror.
     void LoadAll();
     // Loads a snapshot document given as text, without any server call and
     // without starting the reader (tests, benchmarks, tools).
@@ -70,6 +78,8 @@ public:
     TMediaIDs GetMediaList() const;
     TLinkIDs GetLinkList() const;
 
+    // A parent cycle ends after 65,536 steps; an event described through its
+    // trigger variable nests such descriptions at most four deep.
     QString GetLocation(THVTID id) const;
     THVTVarProfile* GetVariableProfile(const QString& name) const;
     QStringList GetVariableProfiles() const;
