@@ -60,12 +60,12 @@ nlohmann::ordered_json variantJson(const QVariant& v)
 nlohmann::ordered_json objectJson(const THVTSOAPProxy& mirror, const THVTObject& o)
 {
     nlohmann::ordered_json j = {{"id", o.ObjectID},
-                        {"parentID", o.ParentID},
-                        {"type", utf8(ObjectTypeName(o.ObjectType))},
-                        {"name", utf8(o.ObjectName)},
-                        {"ident", utf8(o.ObjectIdent)},
-                        {"location", utf8(mirror.GetLocation(o.ObjectID))},
-                        {"children", o.ChildrenIDs}};
+                                {"parentID", o.ParentID},
+                                {"type", utf8(ObjectTypeName(o.ObjectType))},
+                                {"name", utf8(o.ObjectName)},
+                                {"ident", utf8(o.ObjectIdent)},
+                                {"location", utf8(mirror.GetLocation(o.ObjectID))},
+                                {"children", o.ChildrenIDs}};
     if (o.ObjectType == otVariable) {
         if (const THVTVariable* v = mirror.GetVariable(o.ObjectID)) {
             j["valueType"] = utf8(VarTypeName(v->VariableValue.ValueType));
@@ -118,9 +118,9 @@ std::string MessageLine(const THVTMessage& msg)
 std::string MessageJsonLine(const THVTMessage& msg)
 {
     const nlohmann::ordered_json j = {{"sender", msg.SenderID},
-                              {"message", msg.Message},
-                              {"name", utf8(GetMessageName(msg.Message))},
-                              {"data", MessageData(msg)}};
+                                      {"message", msg.Message},
+                                      {"name", utf8(GetMessageName(msg.Message))},
+                                      {"data", MessageData(msg)}};
     return Dump(j) + '\n';
 }
 
