@@ -1,6 +1,7 @@
 #include "connect_ui.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 
 namespace {
 TConnectMessageBox& handler()
@@ -8,7 +9,22 @@ TConnectMessageBox& handler()
     static TConnectMessageBox h;
     return h;
 }
+TConnectDialogExec& dialogHandler()
+{
+    static TConnectDialogExec h;
+    return h;
+}
 } // namespace
+
+void SetConnectDialogExec(TConnectDialogExec h)
+{
+    dialogHandler() = std::move(h);
+}
+
+int ConnectExec(QDialog& dialog)
+{
+    return dialogHandler() ? dialogHandler()(dialog) : dialog.exec();
+}
 
 void SetConnectMessageBox(TConnectMessageBox h)
 {

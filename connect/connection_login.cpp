@@ -1,5 +1,7 @@
 #include "connection_login.h"
 
+#include "connect_ui.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -72,7 +74,7 @@ bool TfrmConnectionLogin::Execute(QWidget* parent, QString& username, QString& p
 {
     TfrmConnectionLogin dialog(parent);
     dialog.setCredentials(username, password);
-    const int result = ExecHook ? ExecHook(dialog) : dialog.exec();
+    const int result = ExecHook ? ExecHook(dialog) : ConnectExec(dialog);
     if (result != QDialog::Accepted)
         return false;
     username = dialog.username();

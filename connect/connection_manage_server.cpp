@@ -203,7 +203,7 @@ void TfrmConnectionManageServer::itemPressed(QTreeWidgetItem* item, int column)
 
 int TfrmConnectionManageServer::runAddServer(TfrmConnectionAddServer& dialog)
 {
-    return AddServerDialogHook ? AddServerDialogHook(dialog) : dialog.exec();
+    return AddServerDialogHook ? AddServerDialogHook(dialog) : ConnectExec(dialog);
 }
 
 void TfrmConnectionManageServer::EditServer(int index)
@@ -280,7 +280,7 @@ std::optional<int> ChooseServer(TServerList& servers, QWidget* parent)
                              dialog.accept();
                      });
     for (;;) {
-        if (dialog.exec() != QDialog::Accepted)
+        if (ConnectExec(dialog) != QDialog::Accepted)
             return std::nullopt;
         const int index = dialog.SelectedIndex();
         if (index >= 0)

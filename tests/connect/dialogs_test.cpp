@@ -266,3 +266,28 @@ TEST_F(ConnectFixture, LoginDialogPresetsSaveAndFocus)
     EXPECT_FALSE(TfrmConnectionLogin::Execute(nullptr, u2, p2, save));
     TfrmConnectionLogin::ExecHook = {};
 }
+
+TEST_F(ConnectFixture, ChooseServerReturnsTheSelectedEntry)
+{
+    TServerList list(settingsFile());
+    for (const char* h : {"b.local", "a.local"}) {
+        TServerEntry e;
+        e.name = e.host = QString::fromLatin1(h);
+        e.type = stCustom;
+        list.AddServer(e, QString());
+    }
+    int runs = 0;
+    SetConnectDialogExec([&](QDialog& d) {
+        auto& dlg = dynamic_cast<TfrmConnectionManageServer&>(d);
+        if (++runs == 1)
+            return int(QDialog::Accepted);                             // OK without a row: asked to pick one
+        dlg.lvServers->setCurrentItem(dlg.lvServers->topLevelItem(0)); // sorted: a.local first
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(ChooseServer(list), std::optional<int>(1));
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(messages.texts, QStringList{QStringLiteral("Please select a server to connect to!")});
+    SetConnectDialogExec([](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_EQ(ChooseServer(list), std::nullopt);
+    SetConnectDialogExec({});
+}
