@@ -441,9 +441,14 @@ void TfrmViewLocations::actBuildTree()
     fBuilt = true;
     if (TLocationNode* root = fModel->nodeOf(0); root && fTreeView != tvList)
         VTLocations->expand(fModel->indexOf(root));
-    // Core, I/O, splitter and configurator instances belong at the root.
-    for (THVTID id : misplaced)
-        HVT_SetParent(id, 0);
+    // Core, I/O, splitter and configurator instances belong at the root. A
+    // failure is shown once; the tree stays usable.
+    try {
+        for (THVTID id : misplaced)
+            HVT_SetParent(id, 0);
+    } catch (const std::exception& e) {
+        ShowException(e, this);
+    }
 }
 
 void TfrmViewLocations::ConfigureTree(TTreeMode mode, TObjectTypes allowed, TVarTypes allowedVars)
@@ -1451,7 +1456,9 @@ QMenu* TfrmViewLocations::contextMenuFor(TLocationNode* node)
     add(menu, tr("Duplicate Object"), "edit-copy", QString(),
         node && !group && below != TNodeGroup::Core && node->id != 0, [this] { DuplicateSelected(); });
     menu->addSeparator();
+    // The menu asks the same first question as the Del key: one click must
+    // not delete an object unasked.
     add(menu, tr("Delete Object"), "edit-delete", QStringLiteral("Del"), node && !group && node->id != 0,
-        [this] { DeleteSelected(false); });
+        [this] { DeleteSelected(true); });
     return menu;
 }
