@@ -161,6 +161,40 @@ void HttpFrontend::setupRoutes(httplib::Server& http, bool internal)
     };
     http.Post("/api/", handler);
     http.Post("/api", handler);
+    if (!internal) {
+        // The device description an SSDP answer's LOCATION points to.
+        http.Get("/upnp/", [this](const httplib::Request&, httplib::Response& res) {
+            const auto& config = m_server.config();
+            std::string name =
+                config.ssdpName.empty() ? std::string("Halvetra Demo Server") : config.ssdpName;
+            std::string escaped;
+            for (char c : name) {
+                if (c == '<')
+                    escaped += "&lt;";
+                else if (c == '>')
+                    escaped += "&gt;";
+                else if (c == '&')
+                    escaped += "&amp;";
+                else
+                    escaped += c;
+            }
+            res.set_content("<?xml version=\"1.0\"?>\n"
+                            "<root xmlns=\"urn:schemas-upnp-org:device-1-0\">\n"
+                            "  <specVersion><major>1</major><minor>0</minor></specVersion>\n"
+                            "  <device>\n"
+                            "    <deviceType>urn:schemas-upnp-org:device:Basic:1</deviceType>\n"
+                            "    <friendlyName>" +
+                                escaped +
+                                "</friendlyName>\n"
+                                "    <manufacturer>Halvetra</manufacturer>\n"
+                                "    <modelName>Halvetra Demo Server " +
+                                config.kernelVersion +
+                                "</modelName>\n"
+                                "  </device>\n"
+                                "</root>\n",
+                            "text/xml");
+        });
+    }
     http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         res.status = 500;
         res.set_content(

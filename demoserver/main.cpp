@@ -3,12 +3,14 @@
 #include "demo_server.h"
 #include "http_frontend.h"
 #include "script_engine.h"
+#include "ssdp_responder.h"
 
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <malloc.h>
+#include <memory>
 #include <pthread.h>
 #include <string>
 #include <thread>
@@ -162,6 +164,12 @@ int main(int argc, char** argv)
         http.bind();
         server.setScriptCallbackUrl(http.scriptCallbackUrl());
         server.start();
+        std::unique_ptr<demo::SsdpResponder> ssdp;
+        if (!config.ssdpName.empty()) {
+            ssdp = std::make_unique<demo::SsdpResponder>(config.ssdpName, config.listen, http.port(),
+                                                         config.tls, config.kernelVersion);
+            ssdp->start();
+        }
 
         std::cout << "listening on " << http.displayAddress() << std::endl;
         if (config.tls)
@@ -177,6 +185,8 @@ int main(int argc, char** argv)
         // signal thread in that case.
         pthread_kill(signalThread.native_handle(), SIGTERM);
         signalThread.join();
+        if (ssdp)
+            ssdp->stop();
         server.stop();
         std::cout << "stopped" << std::endl;
     } catch (const std::exception& e) {

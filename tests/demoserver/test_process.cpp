@@ -114,6 +114,12 @@ TEST(DemoServerProcess, StartsOnEphemeralPortAndRecordsCalls)
     client.call("HVT_SetName", {id, "Küche"});
     client.call("HVT_SetName", {id}); // refused, still recorded
 
+    // The device description discovery answers point to.
+    httplib::Client plain(server.host().toStdString(), server.port());
+    auto description = plain.Get("/upnp/");
+    ASSERT_TRUE(description);
+    EXPECT_NE(description->body.find("<friendlyName>Halvetra Demo Server</friendlyName>"), std::string::npos);
+
     const auto calls = server.recordedCalls();
     ASSERT_EQ(calls.size(), 5);
     EXPECT_EQ(calls[2], (json{{"method", "HVT_CreateCategory"}, {"params", json::array()}}));
