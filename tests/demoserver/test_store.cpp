@@ -1,6 +1,7 @@
 // The demo server's store and method table, in-process: messages and their
 // order, parameter checks, identifiers, profiles, configuration and the
 // utils-control functions.
+#include "content_files.h"
 #include "demo_server.h"
 
 #include <gtest/gtest.h>
@@ -556,4 +557,102 @@ TEST_F(StoreTest, KernelInformationAndOptions)
     EXPECT_EQ(rpcError("HVT_SetSecurity", {0, "wrong"}), demo::RPC_SERVER_ERROR);
     server.call("HVT_SetSecurity", {0, "s3cret"});
     EXPECT_EQ(server.call("HVT_GetSecurityMode"), 0);
+}
+
+TEST_F(StoreTest, DebugOutputFollowsDeviceTrafficWhileEnabled)
+{
+    int io = server.call("HVT_CreateInstance", {demo::modid::SerialPort});
+    int gateway = server.call("HVT_CreateInstance", {demo::modid::DemoGateway});
+    int light = server.call("HVT_CreateInstance", {demo::modid::DemoLight});
+    server.call("HVT_SetProperty", {io, "Open", true});
+    server.call("HVT_ApplyChanges", {io});
+    server.call("HVT_ConnectInstance", {gateway, io});
+    server.call("HVT_ConnectInstance", {light, gateway});
+    auto debugFrames = [&] {
+        std::vector<Msg> out;
+        for (const auto& m : since())
+            if (m.message == KL_DEBUG)
+                out.push_back(m);
+        return out;
+    };
+    since();
+    server.call("DLT_SwitchMode", {light, true});
+    EXPECT_TRUE(debugFrames().empty()); // nothing while debugging is off
+
+    server.call("HVT_EnableDebug", {light, 900});
+    server.call("HVT_EnableDebug", {io, 900});
+    server.call("DLT_SetIntensity", {light, 40});
+    auto frames = debugFrames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].sender, light);
+    EXPECT_EQ(frames[0].data[0], "Transmit");
+    EXPECT_EQ(frames[0].data[1], "AgERKDoD"); // 02, address 1, command 11, 40, checksum 3A, 03
+    EXPECT_EQ(frames[0].data[2], 1);
+    EXPECT_EQ(frames[1].sender, io);
+    server.call("HVT_DisableDebug", {light});
+    server.call("DLT_SetIntensity", {light, 50});
+    frames = debugFrames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].sender, io);
+    EXPECT_EQ(rpcError("HVT_EnableDebug", {light, 0}), demo::RPC_SERVER_ERROR);
+}
+
+TEST_F(StoreTest, StateFilesThatCannotBeReadStopTheStart)
+{
+    const std::string good = [&] {
+        demo::ServerConfig c = config();
+        c.dataDir = ::testing::TempDir() + "state-good";
+        {
+            DemoServer s(c);
+            s.call("HVT_CreateCategory");
+        }
+        return demo::readFile(c.dataDir + "/settings.json");
+    }();
+    json document = json::parse(good);
+    auto withObjects = [&](const std::function<void(json&)>& change) {
+        json d = document;
+        change(d);
+        return d.dump();
+    };
+    const std::pair<const char*, std::string> cases[] = {
+        {"not JSON", good.substr(0, good.size() / 2)},
+        {"another file", R"({"format":"something else","version":1})"},
+        {"missing key", withObjects([](json& d) { d["objects"][1].erase("name"); })},
+        {"unknown module", withObjects([](json& d) {
+             for (auto& o : d["objects"])
+                 if (o["type"] == otInstance)
+                     o["data"]["moduleID"] = "{00000000-0000-0000-0000-000000000000}";
+         })},
+        {"script outside its folder", withObjects([](json& d) {
+             d["objects"].push_back(d["objects"][0]);
+             d["objects"].back()["id"] = 12345;
+             d["objects"].back()["type"] = otScript;
+             d["objects"].back()["data"] = {
+                 {"type", 0}, {"lastExecute", 0}, {"isBroken", false}, {"file", "../../x.php"}};
+         })},
+    };
+    for (const auto& [what, content] : cases) {
+        demo::ServerConfig c = config();
+        c.dataDir = ::testing::TempDir() + "state-bad";
+        demo::makeDirectories(c.dataDir);
+        demo::writeFileAtomic(c.dataDir + "/settings.json", content);
+        try {
+            DemoServer s(c);
+            ADD_FAILURE() << what << ": the server started";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("damaged"), std::string::npos) << what << ": " << e.what();
+        }
+        EXPECT_EQ(demo::readFile(c.dataDir + "/settings.json"), content) << what;
+    }
+}
+
+TEST_F(StoreTest, ConsoleFileIsOfferedWithItsChecksum)
+{
+    demo::ServerConfig c = config();
+    c.consoleFile = ::testing::TempDir() + "console.bin";
+    demo::writeFileAtomic(c.consoleFile, "Hello, world!");
+    DemoServer s(c);
+    EXPECT_EQ(s.call("HVT_GetLiveConsoleCRC"), "EBE6C6E6");
+    EXPECT_EQ(s.call("HVT_GetLiveConsoleFile"), "SGVsbG8sIHdvcmxkIQ==");
+    EXPECT_EQ(rpcError("HVT_GetLiveConsoleFile", json::array()), demo::RPC_SERVER_ERROR); // none on `server`
 }
