@@ -75,19 +75,33 @@ struct Series
     double min() const { return ms.empty() ? 0 : *std::min_element(ms.begin(), ms.end()); }
 };
 
-double loadAllOnce(std::unique_ptr<THVTSOAPProxy>* keep = nullptr, double* cpuMs = nullptr)
+struct LoadRound
 {
+    double ms = 0, cpuMs = 0, stopMs = 0, freeMs = 0;
+};
+
+// One LoadAll on a new mirror; the mirror is kept in *keep, or freed here
+// (timed: a one-shot tool pays for that too).
+LoadRound loadAllOnce(std::unique_ptr<THVTSOAPProxy>* keep = nullptr)
+{
+    LoadRound r;
     auto mirror = std::make_unique<THVTSOAPProxy>();
     const double cpu0 = threadCpuMs();
-    const auto t = Clock::now();
+    auto t = Clock::now();
     mirror->LoadAll();
-    const double ms = msSince(t);
-    if (cpuMs)
-        *cpuMs = threadCpuMs() - cpu0;
+    r.ms = msSince(t);
+    r.cpuMs = threadCpuMs() - cpu0;
+    t = Clock::now();
     mirror->StopChangesReader();
-    if (keep)
+    r.stopMs = msSince(t);
+    if (keep) {
         *keep = std::move(mirror);
-    return ms;
+    } else {
+        t = Clock::now();
+        mirror.reset();
+        r.freeMs = msSince(t);
+    }
+    return r;
 }
 
 int parseArg(const char* text, int min, int max)
@@ -136,7 +150,7 @@ int main(int argc, char** argv)
         // Memory first, while the heap has not yet been churned by other loads.
         std::unique_ptr<THVTSOAPProxy> mirror;
         const Memory before = memoryNow();
-        const double firstLoad = loadAllOnce(&mirror);
+        const double firstLoad = loadAllOnce(&mirror).ms;
         const Memory after = memoryNow();
         std::printf("first LoadAll in this process: %.1f ms\n", firstLoad);
         std::printf("mirror memory: heap %.1f MB, RSS %.1f MB, %.0f heap bytes per object\n",
@@ -153,11 +167,13 @@ int main(int argc, char** argv)
         }
 
         // Warm rounds, alternating so both see the same machine state.
-        Series load, loadCpu, floor, floorCpu, floorParse;
+        Series load, loadCpu, stop, teardown, floor, floorCpu, floorParse;
         for (int r = 0; r < rounds; ++r) {
-            double cpu = 0;
-            load.ms.push_back(loadAllOnce(nullptr, &cpu));
-            loadCpu.ms.push_back(cpu);
+            const LoadRound round = loadAllOnce();
+            load.ms.push_back(round.ms);
+            loadCpu.ms.push_back(round.cpuMs);
+            stop.ms.push_back(round.stopMs);
+            teardown.ms.push_back(round.freeMs);
             hvtbench::FloorModel model;
             hvtbench::FloorTimings t;
             const double cpu0 = threadCpuMs();
@@ -174,6 +190,8 @@ int main(int argc, char** argv)
                     floor.min(), floorCpu.median());
         std::printf("%-34s %10.1f %10.1f\n", "  floor without the fetch", floorParse.median(),
                     floorParse.min());
+        std::printf("%-34s %10.1f %10.1f\n", "  then StopChangesReader", stop.median(), stop.min());
+        std::printf("%-34s %10.1f %10.1f\n", "  then freeing the mirror", teardown.median(), teardown.min());
         std::printf("LoadAll / floor (median): wall %.2f, CPU %.2f\n", load.median() / floor.median(),
                     loadCpu.median() / floorCpu.median());
 

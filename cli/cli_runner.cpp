@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <memory>
 #include <utility>
 
 CliRunner::CliRunner(CliOptions options, FILE* out, FILE* err)
@@ -110,9 +111,17 @@ int CliRunner::runLoaded()
 {
     if (const int rc = connect())
         return rc;
-    THVTSOAPProxy mirror;
-    if (fOptions.command == CliCommand::Watch)
-        return watch(mirror);
+    if (fOptions.command == CliCommand::Watch) {
+        auto mirror = std::make_unique<THVTSOAPProxy>();
+        return watch(*mirror);
+    }
+    // A one-shot command's mirror is left to the end of the process: freeing
+    // a large mirror record by record takes longer than printing it, just
+    // before the process ends anyway. Its reader is stopped below. (Held by a
+    // global so that leak checkers see it as reachable.)
+    static THVTSOAPProxy* oneShotMirror = nullptr;
+    oneShotMirror = new THVTSOAPProxy;
+    THVTSOAPProxy& mirror = *oneShotMirror;
     if (const int rc = load(mirror))
         return rc;
     // One-shot commands print the state as loaded; the change reader that
