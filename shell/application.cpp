@@ -125,7 +125,10 @@ int RunConsole(int argc, char** argv, const std::function<void()>& registerCompo
     }
     // Release a reader waiting on the main thread before the mirror stops it.
     CloseMirrorHandOff();
-    proxy.StopChangesReader();
+    Guarded([&] {
+        if (proxy.ChangesReaderRunning())
+            proxy.StopChangesReader();
+    });
     SetHVTProxy(nullptr);
     return result;
 }

@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "add_view.h"
+#include "application.h"
 #include "make_connection.h"
 #include "message_dlg.h"
 #include "modified_objects.h"
@@ -27,6 +28,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 namespace {
 
 // Module GUIDs of the four core modules whose first active instance the
@@ -36,6 +39,29 @@ const char* const kUtilsControl = "{B69010EA-96D5-46DF-B885-24821B8C8DBD}";
 const char* const kSkinControl = "{E8C1043A-E2C2-4CC8-88DC-CBF02D45E15E}";
 const char* const kNotificationControl = "{D4B231D6-8141-4B9E-9B32-82DA3AEEAB78}";
 constexpr int kInstanceActive = 102;
+
+// Start-up measurement (HVT_STARTUP_REPORT set): reports on standard output
+// when the first view docked after the mirror loaded is painted.
+class TFirstPaintProbe : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            std::printf("startup: first-paint %lld ms\n", static_cast<long long>(ProgramClock()));
+            std::fflush(stdout);
+            if (qEnvironmentVariableIsSet("HVT_STARTUP_EXIT"))
+                QMetaObject::invokeMethod(
+                    qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+            deleteLater();
+        }
+        return false;
+    }
+};
 
 class TBanner : public QLabel
 {
@@ -102,14 +128,13 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
 
     connect(this, &QMainWindow::tabifiedDockWidgetActivated, this, [this](QDockWidget* dock) {
         if (auto* c = qobject_cast<TViewContainer*>(dock))
-            fActive = c;
+            noteActive(c);
         scheduleTabBarUpdate();
     });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         for (QWidget* w = now; w; w = w->parentWidget())
             if (auto* c = qobject_cast<TViewContainer*>(w)) {
-                if (fContainers.contains(c))
-                    fActive = c;
+                noteActive(c);
                 break;
             }
     });
@@ -253,7 +278,15 @@ void TfrmMain::afterConnect()
                 this, [this] { ShowSnapshotReaderDied(); }, Qt::QueuedConnection);
     };
     findCoreModules();
+    const bool report = qEnvironmentVariableIsSet("HVT_STARTUP_REPORT");
+    if (report) {
+        std::printf("startup: mirror-loaded %lld ms (%zu objects)\n", static_cast<long long>(ProgramClock()),
+                    proxy->ObjectList.size());
+        std::fflush(stdout);
+    }
     openStartViews();
+    if (report && !Containers().isEmpty())
+        Containers().first()->View()->installEventFilter(new TFirstPaintProbe(this));
     if (HasSwitch(QStringLiteral("/locationview")))
         CreateLocationView(tvLogical);
     else if (const QList<TViewContainer*> all = Containers(); !all.isEmpty())
@@ -377,13 +410,24 @@ void TfrmMain::activateContainer(TViewContainer* container)
         container->activateWindow();
     if (QWidget* view = container->View())
         view->setFocus(Qt::OtherFocusReason);
-    fActive = container;
+    noteActive(container);
+}
+
+void TfrmMain::noteActive(TViewContainer* container)
+{
+    if (!container || container->IsClosing() || !fContainers.contains(container))
+        return;
+    fActivation.removeAll(container);
+    fActivation.append(container);
 }
 
 TViewContainer* TfrmMain::ActiveContainer() const
 {
-    if (fActive && !fActive->IsClosing() && fContainers.contains(fActive))
-        return fActive;
+    // The most recently activated view that is still open: closing the
+    // active view hands the activation back to the one before it.
+    for (auto it = fActivation.crbegin(); it != fActivation.crend(); ++it)
+        if (*it && !(*it)->IsClosing() && fContainers.contains(*it))
+            return *it;
     return nullptr;
 }
 
@@ -411,8 +455,7 @@ void TfrmMain::viewClosed(TViewContainer* container)
     if (index >= 0)
         FCreatedViews.removeAt(index);
     fContainers.removeAll(container);
-    if (fActive == container)
-        fActive = nullptr;
+    fActivation.removeAll(container);
     scheduleTabBarUpdate();
 }
 
@@ -616,13 +659,15 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
     if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier ||
         QApplication::activeModalWidget() || QApplication::activePopupWidget())
         return false;
-    // Only the first delivery (to the focused widget, or to the window when
-    // nothing has the focus), not its propagation to the parents.
+    // Only the first delivery, not its propagation to the parents of a
+    // receiver that ignored the key.
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget)
         return false;
-    QWidget* focus = QApplication::focusWidget();
-    if (focus ? widget != focus : !widget->isWindow())
+    const bool propagated = event == fEscapeEvent && fEscapeReceiver && widget->isAncestorOf(fEscapeReceiver);
+    fEscapeEvent = event;
+    fEscapeReceiver = widget;
+    if (propagated)
         return false;
     QWidget* window = widget->window();
     const bool ours = window == this || (qobject_cast<TViewContainer*>(window) &&

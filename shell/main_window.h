@@ -118,6 +118,7 @@ private:
     void openStartViews();
     void placeContainer(TViewContainer* container);
     void activateContainer(TViewContainer* container);
+    void noteActive(TViewContainer* container);
     void viewClosed(TViewContainer* container);
     void captionChanged(TViewContainer* container, const QString& caption);
     void updateTabBars();
@@ -134,11 +135,13 @@ private:
     QStringList fArguments;
     QList<QPointer<QWidget>> FCreatedViews;
     QList<QPointer<TViewContainer>> fContainers;
-    QPointer<TViewContainer> fActive;
+    QList<QPointer<TViewContainer>> fActivation; // oldest first
     bool fStarted = false;
     bool fConnected = false;
     bool fAddViewOpen = false;
     bool fClosed = false;
     bool fTabBarUpdatePending = false;
     QString fServerTitle;
+    const QEvent* fEscapeEvent = nullptr;
+    QPointer<QWidget> fEscapeReceiver;
 };

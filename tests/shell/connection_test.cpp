@@ -1,0 +1,327 @@
+// The start-up's connection paths against the demo server: command-line
+// forms, stored entries, login, refusals, certificates and the version test.
+#include "shell_fixture.h"
+
+#include "shell/view_container.h"
+
+#include <QCheckBox>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Halvetra Management Console");
+
+QProcessEnvironment withPassword(const QString& password)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HALVETRA_DEMO_PASSWORD"), password);
+    return env;
+}
+
+void answerLogin(const QString& user, const QString& password, bool save, int* calls = nullptr)
+{
+    TfrmConnectionLogin::ExecHook = [=](TfrmConnectionLogin& dialog) {
+        if (calls)
+            ++*calls;
+        dialog.edUsername->setText(user);
+        dialog.edPassword->setText(password);
+        dialog.chkSavePassword->setChecked(save);
+        return int(QDialog::Accepted);
+    };
+}
+
+} // namespace
+
+class ConnectionTest : public ShellFixture
+{
+};
+
+TEST_F(ConnectionTest, AddressOnTheCommandLineConnectsAndOpensTheFirstViews)
+{
+    ASSERT_TRUE(startServer());
+    TfrmMain& w = startConsole({address()});
+    ASSERT_TRUE(w.Connected()) << boxTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(TerminationRequested());
+    EXPECT_TRUE(proxy->ObjectsLoaded());
+    EXPECT_EQ(w.windowTitle(), kTitle + QStringLiteral(" [127.0.0.1]"));
+    ASSERT_FALSE(w.Containers().isEmpty());
+    EXPECT_EQ(w.Containers().first()->Caption(), QStringLiteral("Welcome"));
+    // The demo home has the utils control running.
+    EXPECT_NE(CoreModuleIDs().UtilsControlID, 0);
+    EXPECT_EQ(CoreModuleIDs().UtilsControlID, w.FUtilsControlID);
+    // Credentials are remembered only when there are some.
+    EXPECT_TRUE(servers->GetServers().empty());
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ConnectionTest, StoredEntryWinsOverTheCommandLine)
+{
+    ASSERT_TRUE(startServer());
+    // A host without port, written in other letters: without a stored entry
+    // the port stays 0 and the transport fails.
+    TfrmMain& w = startConsole({QStringLiteral("/LOCALHOST")});
+    EXPECT_FALSE(w.Connected());
+    EXPECT_TRUE(TerminationRequested());
+    ASSERT_EQ(TDialogScript::Log().size(), 1u);
+    EXPECT_EQ(TDialogScript::Log().front().Type, TMsgDlgType::Warning);
+
+    // With an entry for that host the entry's port and SSL flag are used.
+    freshMirror();
+    TServerEntry entry;
+    entry.name = QStringLiteral("Home");
+    entry.host = QStringLiteral("localhost");
+    entry.port = server->port();
+    servers->AddServer(entry, QString());
+    TfrmMain& w2 = startConsole({QStringLiteral("/LOCALHOST")});
+    ASSERT_TRUE(w2.Connected()) << boxTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(GetRPCPort(), server->port());
+    EXPECT_EQ(w2.windowTitle(), kTitle + QStringLiteral(" [Home]"));
+}
+
+TEST_F(ConnectionTest, StoredEntryWithAnotherPortIsNotFoundWhenThePortIsGiven)
+{
+    ASSERT_TRUE(startServer());
+    TServerEntry other;
+    other.name = QStringLiteral("Other port");
+    other.host = QStringLiteral("127.0.0.1");
+    other.port = server->port() == 1 ? 2 : 1;
+    other.useSSL = true; // would fail against the plain demo server
+    servers->AddServer(other, QString());
+    TfrmMain& w = startConsole({address()});
+    ASSERT_TRUE(w.Connected()) << boxTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(GetRPCUseSSL());
+    EXPECT_EQ(w.windowTitle(), kTitle + QStringLiteral(" [127.0.0.1]"));
+}
+
+TEST_F(ConnectionTest, UrlCredentialsConnectAndAreStoredAsANewEntry)
+{
+    ASSERT_TRUE(startServer({QStringLiteral("--demo"), QStringLiteral("--user"), QStringLiteral("admin")},
+                            withPassword(QStringLiteral("g\u00fcltig"))));
+    const QString url =
+        QStringLiteral("halvetra://admin:g%C3%BCltig@%1:%2/").arg(server->host()).arg(server->port());
+    TfrmMain& w = startConsole({QStringLiteral("/url"), url});
+    ASSERT_TRUE(w.Connected()) << boxTexts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(servers->GetServers().size(), 1u);
+    const TServerEntry& e = servers->GetServers().front();
+    EXPECT_EQ(e.name, server->host());
+    EXPECT_EQ(e.host, server->host());
+    EXPECT_EQ(e.port, server->port());
+    EXPECT_EQ(e.username, QStringLiteral("admin"));
+    EXPECT_EQ(servers->Password(0), QStringLiteral("g\u00fcltig"));
+}
+
+TEST_F(ConnectionTest, StoredCredentialsWinOverTheUrl)
+{
+    ASSERT_TRUE(startServer({QStringLiteral("--demo"), QStringLiteral("--user"), QStringLiteral("admin")},
+                            withPassword(QStringLiteral("right"))));
+    TServerEntry entry;
+    entry.name = QStringLiteral("Stored");
+    entry.host = server->host();
+    entry.port = server->port();
+    entry.username = QStringLiteral("admin");
+    servers->AddServer(entry, QStringLiteral("right"));
+    const QString url =
+        QStringLiteral("halvetra://admin:wrong@%1:%2").arg(server->host()).arg(server->port());
+    int logins = 0;
+    answerLogin(QStringLiteral("x"), QStringLiteral("y"), false, &logins);
+    TfrmMain& w = startConsole({QStringLiteral("/url"), url});
+    ASSERT_TRUE(w.Connected()) << boxTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(logins, 0);
+    EXPECT_EQ(w.windowTitle(), kTitle + QStringLiteral(" [Stored]"));
+    EXPECT_EQ(servers->GetServers().size(), 1u);
+}
+
+TEST_F(ConnectionTest, LoginWithSavePasswordStoresTheCredentials)
+{
+    ASSERT_TRUE(startServer({QStringLiteral("--demo"), QStringLiteral("--user"), QStringLiteral("admin")},
+                            withPassword(QStringLiteral("secret"))));
+    int logins = 0;
+    answerLogin(QStringLiteral("admin"), QStringLiteral("secret"), true, &logins);
+    TfrmMain& w = startConsole({address()});
+    ASSERT_TRUE(w.Connected()) << boxTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(logins, 1);
+    ASSERT_EQ(servers->GetServers().size(), 1u);
+    EXPECT_EQ(servers->GetServers().front().username, QStringLiteral("admin"));
+    EXPECT_EQ(servers->Password(0), QStringLiteral("secret"));
+    // The settings file never holds the password.
+    QFile file(settings.filePath(QStringLiteral("Halvetra.conf")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("secret"));
+}
+
+TEST_F(ConnectionTest, LoginWithoutSavePasswordConnectsButStoresNothing)
+{
+    ASSERT_TRUE(startServer({QStringLiteral("--demo"), QStringLiteral("--user"), QStringLiteral("admin")},
+                            withPassword(QStringLiteral("secret"))));
+    answerLogin(QStringLiteral("admin"), QStringLiteral("secret"), false);
+    TfrmMain& w = startConsole({address()});
+    ASSERT_TRUE(w.Connected()) << boxTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(servers->GetServers().empty());
+    EXPECT_TRUE(keyring.entries().isEmpty());
+}
+
+TEST_F(ConnectionTest, FailedOrCancelledLoginEndsTheAttempt)
+{
+    ASSERT_TRUE(startServer({QStringLiteral("--demo"), QStringLiteral("--user"), QStringLiteral("admin")},
+                            withPassword(QStringLiteral("secret"))));
+    answerLogin(QStringLiteral("admin"), QStringLiteral("wrong"), true);
+    TfrmMain& w = startConsole({address()});
+    EXPECT_FALSE(w.Connected());
+    EXPECT_TRUE(TerminationRequested());
+    ASSERT_EQ(TDialogScript::Log().size(), 1u);
+    EXPECT_EQ(TDialogScript::Log().front().Type, TMsgDlgType::Warning);
+    EXPECT_FALSE(boxTexts().front().contains(QStringLiteral("wrong"))); // no password in error texts
+    EXPECT_TRUE(servers->GetServers().empty());
+
+    freshMirror();
+    TfrmConnectionLogin::ExecHook = [](TfrmConnectionLogin&) { return int(QDialog::Rejected); };
+    TfrmMain& w2 = startConsole({address()});
+    EXPECT_FALSE(w2.Connected());
+    EXPECT_TRUE(TerminationRequested());
+    EXPECT_TRUE(boxTexts().isEmpty()); // a cancelled login needs no message
+}
+
+TEST_F(ConnectionTest, RefusalsAndOldServersAreExplained)
+{
+    struct Case
+    {
+        QStringList arguments;
+        QString relayDomain;
+        TMsgDlgType type;
+        QString text;
+    };
+    const QList<Case> cases = {
+        {{QStringLiteral("--fail-status"), QStringLiteral("403")},
+         QString(),
+         TMsgDlgType::Information,
+         QStringLiteral("Remote access is not enabled for seleted server!")},
+        {{QStringLiteral("--fail-status"), QStringLiteral("302")},
+         QStringLiteral("127.0.0.1"),
+         TMsgDlgType::Information,
+         QStringLiteral(
+             "Your server is currently not reachable. In most cases Halvetra Connect is not enabled on "
+             "your server. This function is currently only available for Halvetra 4.0 Beta!")},
+        {{QStringLiteral("--demo"), QStringLiteral("--kernel-version"), QStringLiteral("4.3")},
+         QString(),
+         TMsgDlgType::Warning,
+         QStringLiteral("This management console only connects to Halvetra 4.4 or newer!")},
+        {{QStringLiteral("--demo"), QStringLiteral("--kernel-version"), QStringLiteral("four")},
+         QString(),
+         TMsgDlgType::Warning,
+         QStringLiteral("'four' is not a valid floating point value")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        ASSERT_TRUE(startServer(c.arguments));
+        if (!c.relayDomain.isEmpty())
+            SetRelayDomain(c.relayDomain);
+        freshMirror();
+        TfrmMain& w = startConsole({address()});
+        EXPECT_FALSE(w.Connected());
+        EXPECT_TRUE(TerminationRequested());
+        ASSERT_EQ(TDialogScript::Log().size(), 1u) << boxTexts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(TDialogScript::Log().front().Type, c.type);
+        EXPECT_EQ(boxTexts().front(), c.text);
+        SetRelayDomain(QStringLiteral("connect.halvetra.example"));
+    }
+}
+
+TEST_F(ConnectionTest, RedirectOutsideTheRelayIsAPlainError)
+{
+    ASSERT_TRUE(startServer({QStringLiteral("--fail-status"), QStringLiteral("302")}));
+    TfrmMain& w = startConsole({address()});
+    EXPECT_FALSE(w.Connected());
+    ASSERT_EQ(TDialogScript::Log().size(), 1u);
+    EXPECT_EQ(TDialogScript::Log().front().Type, TMsgDlgType::Warning);
+    EXPECT_TRUE(boxTexts().front().contains(QStringLiteral("302"))) << boxTexts().front().toStdString();
+}
+
+TEST_F(ConnectionTest, PortThatIsNoNumberKeepsTheWindowWithoutConnection)
+{
+    TfrmMain& w = startConsole({QStringLiteral("/127.0.0.1:37x7")});
+    EXPECT_FALSE(w.Connected());
+    EXPECT_FALSE(TerminationRequested());
+    ASSERT_EQ(TDialogScript::Log().size(), 1u);
+    EXPECT_EQ(TDialogScript::Log().front().Type, TMsgDlgType::Error);
+    EXPECT_EQ(boxTexts().front(), QStringLiteral("'37x7' is not a valid integer value"));
+}
+
+TEST_F(ConnectionTest, WithoutAServerTheStoredListIsOffered)
+{
+    ASSERT_TRUE(startServer());
+    TServerEntry entry;
+    entry.name = QStringLiteral("Picked");
+    entry.host = server->host();
+    entry.port = server->port();
+    servers->AddServer(entry, QString());
+    auto& services = TConnectionServices::instance();
+    int offered = 0;
+    services.ChooseServer = [&](QWidget*) -> std::optional<TStoredServer> {
+        ++offered;
+        return services.SearchServer(server->host(), server->port());
+    };
+    TfrmMain& w = startConsole({});
+    EXPECT_EQ(offered, 1);
+    ASSERT_TRUE(w.Connected()) << boxTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(w.windowTitle(), kTitle + QStringLiteral(" [Picked]"));
+
+    freshMirror();
+    services.ChooseServer = [](QWidget*) { return std::optional<TStoredServer>(); };
+    TfrmMain& w2 = startConsole({});
+    EXPECT_FALSE(w2.Connected());
+    EXPECT_TRUE(TerminationRequested());
+}
+
+TEST_F(ConnectionTest, UntrustedCertificateIsPinnedAfterTheUserTrustsIt)
+{
+    ASSERT_TRUE(startServer({QStringLiteral("--demo"), QStringLiteral("--tls")}));
+    const QString fingerprint = server->certificateSha256();
+    ASSERT_FALSE(fingerprint.isEmpty());
+    QString shownFingerprint;
+    TDialogScript::PushDialog([&](QDialog& dialog) {
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            shownFingerprint += label->text();
+        return int(QDialog::Accepted);
+    });
+    const QString url = QStringLiteral("halvetras://%1:%2").arg(server->host()).arg(server->port());
+    TfrmMain& w = startConsole({QStringLiteral("/url"), url});
+    ASSERT_TRUE(w.Connected()) << boxTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(
+        shownFingerprint.remove(QLatin1Char(':')).remove(QLatin1Char('\n')).contains(fingerprint.toUpper()));
+    ASSERT_EQ(servers->GetServers().size(), 1u);
+    EXPECT_EQ(servers->GetServers().front().certificateSha256.toLower(), fingerprint.toLower());
+    EXPECT_TRUE(servers->GetServers().front().useSSL);
+
+    // The next start trusts the pinned certificate without asking.
+    freshMirror();
+    TfrmMain& again = startConsole({QStringLiteral("/url"), url});
+    EXPECT_TRUE(again.Connected());
+    EXPECT_EQ(TDialogScript::PendingAnswers(), 0);
+
+    // Another certificate for the same entry is refused, naming both.
+    freshMirror();
+    const QString otherPin =
+        QString::fromLatin1(QCryptographicHash::hash("other", QCryptographicHash::Sha256).toHex());
+    servers->SetCertificate(0, otherPin);
+    TfrmMain& refused = startConsole({QStringLiteral("/url"), url});
+    EXPECT_FALSE(refused.Connected());
+    ASSERT_EQ(TDialogScript::Log().size(), 1u);
+    QString text = boxTexts().front();
+    text.remove(QLatin1Char(':')).remove(QLatin1Char('\n'));
+    EXPECT_TRUE(text.contains(otherPin.toUpper())) << text.toStdString();
+    EXPECT_TRUE(text.contains(fingerprint.toUpper())) << text.toStdString();
+}
+
+TEST_F(ConnectionTest, DeclinedCertificateEndsTheAttempt)
+{
+    ASSERT_TRUE(startServer({QStringLiteral("--demo"), QStringLiteral("--tls")}));
+    TDialogScript::PushDialog([](QDialog&) { return int(QDialog::Rejected); });
+    const QString url = QStringLiteral("halvetras://%1:%2").arg(server->host()).arg(server->port());
+    TfrmMain& w = startConsole({QStringLiteral("/url"), url});
+    EXPECT_FALSE(w.Connected());
+    EXPECT_TRUE(TerminationRequested());
+    EXPECT_TRUE(servers->GetServers().empty());
+}

@@ -1,0 +1,486 @@
+// The main window against a connected demo server: message distribution,
+// the unregister and rename rules, caption renames, docking, the close query,
+// Escape, the empty docking area, the "Add View" dialog and the banner.
+#include "shell_fixture.h"
+
+#include "shell/add_view.h"
+#include "shell/modified_objects.h"
+#include "shell/soap_loading.h"
+#include "shell/view_container.h"
+#include "shell/view_website.h"
+
+#include "core/rpc_calls.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+class TFakeLocationView : public QWidget, public ILocationView
+{
+public:
+    explicit TFakeLocationView(TTreeView mode) : fMode(mode)
+    {
+        setWindowTitle(QStringLiteral("Location Tree"));
+    }
+    void MessageSink(const THVTMessage&) override {}
+    TTreeView GetTreeView() override { return fMode; }
+    void SetTreeView(TTreeView mode) override { fMode = mode; }
+
+private:
+    TTreeView fMode;
+};
+
+int countCalls(const DemoServerProcess& server, const QString& method)
+{
+    return int(server.recordedMethods().count(method));
+}
+
+THVTMessage marker()
+{
+    return THVTMessage(0xFFFE, KL_CUSTOM, {QStringLiteral("test"), QStringLiteral("marker")});
+}
+
+} // namespace
+
+class MainWindowTest : public ShellFixture
+{
+protected:
+    TfrmMain& connected()
+    {
+        EXPECT_TRUE(startServer());
+        TfrmMain& w = startConsole({address()});
+        EXPECT_TRUE(w.Connected()) << boxTexts().join(QLatin1Char('\n')).toStdString();
+        return w;
+    }
+
+    void TearDown() override
+    {
+        TMainExtensions::instance() = TMainExtensions();
+        TConnectionServices::instance().ChooseServer = nullptr;
+        ShellFixture::TearDown();
+    }
+};
+
+TEST_F(MainWindowTest, MessagesReachOpenViewsInOpeningOrder)
+{
+    TfrmMain& w = connected();
+    QStringList log;
+    auto* a = new TRecordingView(QStringLiteral("A"), log);
+    auto* b = new TRecordingView(QStringLiteral("B"), log);
+    auto* c = new TRecordingView(QStringLiteral("C"), log);
+    w.DockView(a);
+    TViewContainer* containerB = w.DockView(b);
+    w.DockView(c, true);
+    w.MessageSink(marker());
+    EXPECT_EQ(log, (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+
+    // A closed view gets nothing more; the others keep their order.
+    containerB->close();
+    log.clear();
+    w.MessageSink(marker());
+    EXPECT_EQ(log, (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
+}
+
+TEST_F(MainWindowTest, ServerChangesReachTheViewsLive)
+{
+    TfrmMain& w = connected();
+    const THVTID script = proxy->GetScriptList().front();
+    auto* view = new TObjectView(script);
+    w.DockView(view);
+    const int before = view->Messages;
+    HVT_SetName(script, QStringLiteral("Renamed on the server"));
+    EXPECT_TRUE(WaitFor(
+        [&] { return proxy->GetObject(script)->ObjectName == QLatin1String("Renamed on the server"); }));
+    EXPECT_GT(view->Messages, before);
+}
+
+TEST_F(MainWindowTest, UnregisterClosesEveryViewOfThatObject)
+{
+    TfrmMain& w = connected();
+    auto* edit = new TObjectView(500);
+    edit->Modified = true; // the object is gone: nothing to ask
+    auto* debug = new TDebugObjectView(500);
+    auto* other = new TObjectView(501);
+    w.DockView(edit);
+    w.DockView(debug);
+    TViewContainer* otherContainer = w.DockView(other);
+    const int containers = w.Containers().size();
+
+    w.MessageSink(THVTMessage(500, OM_UNREGISTER, {0}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.Containers().size(), containers - 2);
+    EXPECT_TRUE(w.Containers().contains(otherContainer));
+    EXPECT_EQ(w.CreatedViews().size(), w.Containers().size());
+    EXPECT_TRUE(boxTexts().isEmpty());
+}
+
+TEST_F(MainWindowTest, RenameMessageChangesCaptionsAndCaptionEditsRenameTheObject)
+{
+    TfrmMain& w = connected();
+    const THVTID script = proxy->GetScriptList().front();
+    const QString name = proxy->GetObject(script)->ObjectName;
+    TMainExtensions::instance().EditScriptView = [&](THVTID id, int, int) -> QWidget* {
+        return new TObjectView(id, proxy->GetObject(id)->ObjectName);
+    };
+    w.CreateEditScriptView(script, -1, -1);
+    TViewContainer* container = w.ActiveContainer();
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->HelpContext(), script);
+    EXPECT_EQ(container->Caption(), name);
+    // Opening it again only brings the open view to the front.
+    w.CreateEditScriptView(script, -1, -1);
+    EXPECT_EQ(w.Containers().size(), 2);
+
+    // The user renames the tab: the object is renamed on the server, and the
+    // server's rename message that follows sends nothing more.
+    TDialogScript::PushInput(QStringLiteral("Renamed by caption"));
+    container->EditCaption();
+    EXPECT_TRUE(
+        WaitFor([&] { return proxy->GetObject(script)->ObjectName == QLatin1String("Renamed by caption"); }));
+    QTest::qWait(700); // one more poll of the change stream
+    EXPECT_EQ(countCalls(*server, QStringLiteral("HVT_SetName")), 1);
+    const auto calls = server->recordedCalls();
+    const auto setName = std::find_if(calls.begin(), calls.end(),
+                                      [](const nlohmann::json& c) { return c["method"] == "HVT_SetName"; });
+    ASSERT_NE(setName, calls.end());
+    EXPECT_EQ((*setName)["params"], nlohmann::json::array({script, "Renamed by caption"}));
+
+    // A rename made elsewhere changes the caption through the message.
+    HVT_SetName(script, QStringLiteral("From elsewhere"));
+    EXPECT_TRUE(WaitFor([&] { return container->Caption() == QLatin1String("From elsewhere"); }));
+    QTest::qWait(300);
+    EXPECT_EQ(countCalls(*server, QStringLiteral("HVT_SetName")), 2);
+}
+
+TEST_F(MainWindowTest, NewViewsBecomeTabsOfTheActiveGroupOrFloat)
+{
+    TfrmMain& w = connected();
+    const QList<TViewContainer*> start = w.Containers();
+    ASSERT_EQ(start.size(), 1); // the welcome view; no message view in this build
+    TViewContainer* a = w.DockView(new TObjectView(1));
+    EXPECT_EQ(w.ActiveContainer(), a);
+    EXPECT_TRUE(w.tabifiedDockWidgets(start.first()).contains(a));
+    TViewContainer* floating = w.DockView(new TObjectView(2), true);
+    EXPECT_TRUE(floating->isFloating());
+    TViewContainer* b = w.DockView(new TObjectView(3));
+    EXPECT_TRUE(w.tabifiedDockWidgets(a).contains(b));
+    EXPECT_FALSE(b->isFloating());
+
+    EXPECT_TRUE(w.ActivateObjectView(1));
+    EXPECT_EQ(w.ActiveContainer(), a);
+    EXPECT_FALSE(w.ActivateObjectView(99));
+    // Debug views are not what the object views look for.
+    w.DockView(new TDebugObjectView(77));
+    EXPECT_FALSE(w.ActivateObjectView(77));
+
+    w.ResetLayout();
+    EXPECT_FALSE(floating->isFloating());
+    EXPECT_EQ(w.tabifiedDockWidgets(start.first()).size(), w.Containers().size() - 1);
+    // Stable, distinct names for saving layouts.
+    QStringList names;
+    for (TViewContainer* c : w.Containers())
+        names << c->objectName();
+    names.removeDuplicates();
+    EXPECT_EQ(names.size(), w.Containers().size());
+}
+
+TEST_F(MainWindowTest, LocationViewOfAModeIsOpenedOnce)
+{
+    TfrmMain& w = connected();
+    int created = 0;
+    TMainExtensions::instance().LocationView = [&](TTreeView mode) -> QWidget* {
+        ++created;
+        return new TFakeLocationView(mode);
+    };
+    w.CreateLocationView(tvLogical);
+    TViewContainer* logical = w.ActiveContainer();
+    w.CreateLocationView(tvPhysical);
+    w.CreateLocationView(tvLogical);
+    EXPECT_EQ(created, 2);
+    EXPECT_EQ(w.ActiveContainer(), logical);
+}
+
+TEST_F(MainWindowTest, EmptySlotsSayTheFunctionIsNotAvailable)
+{
+    TfrmMain& w = connected();
+    EXPECT_EQ(w.CreateAddCategoryView(0), 0);
+    EXPECT_EQ(w.CreateSelectForm(), 1);
+    THVTID id = 5;
+    EXPECT_FALSE(w.CreateSelectTree({}, {}, id));
+    EXPECT_EQ(id, 5);
+    ASSERT_EQ(TDialogScript::Log().size(), 3u);
+    for (const auto& shown : TDialogScript::Log()) {
+        EXPECT_EQ(shown.Type, TMsgDlgType::Information);
+        EXPECT_EQ(shown.Text, QStringLiteral("This function is not available in this build."));
+    }
+}
+
+TEST_F(MainWindowTest, ObjectPickerStartsAtTheLastPick)
+{
+    TfrmMain& w = connected();
+    QList<THVTID> offered;
+    TMainExtensions::instance().SelectTree = [&](QWidget*, TObjectTypes, TVarTypes, THVTID& id) {
+        offered << id;
+        id = 42;
+        return true;
+    };
+    THVTID id = 0;
+    EXPECT_TRUE(w.CreateSelectTree({otVariable}, {}, id));
+    EXPECT_EQ(id, 42);
+    THVTID next = 0;
+    w.CreateSelectTree({}, {}, next);
+    THVTID given = 7;
+    w.CreateSelectTree({}, {}, given);
+    EXPECT_EQ(offered, (QList<THVTID>{0, 42, 7}));
+}
+
+TEST_F(MainWindowTest, ClosingAModifiedViewAsksToSave)
+{
+    TfrmMain& w = connected();
+    auto* view = new TObjectView(10);
+    view->Modified = true;
+    TViewContainer* c = w.DockView(view);
+
+    TDialogScript::PushAnswer(QMessageBox::Cancel);
+    EXPECT_FALSE(c->close());
+    view->FailuresLeft = 1;
+    TDialogScript::PushAnswer(QMessageBox::Yes); // the save fails: the view stays
+    EXPECT_FALSE(c->close());
+    EXPECT_EQ(view->SaveCalls, 1);
+    TDialogScript::PushAnswer(QMessageBox::Yes);
+    EXPECT_TRUE(c->close());
+    EXPECT_EQ(view->SaveCalls, 2);
+    EXPECT_EQ(TDialogScript::Texts().first(), QStringLiteral("Do you want to save changes?"));
+}
+
+TEST_F(MainWindowTest, CloseQuerySavesTheTickedViewsWithAbortRetryIgnore)
+{
+    struct Case
+    {
+        QMessageBox::StandardButton answer;
+        bool closes;
+        int secondSaves;
+        bool thirdSaved;
+    };
+    const Case cases[] = {
+        {QMessageBox::Ignore, true, 1, true},
+        {QMessageBox::Retry, true, 2, true},
+        {QMessageBox::Abort, false, 1, false},
+    };
+    ASSERT_TRUE(startServer());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        freshMirror();
+        TfrmMain& w = startConsole({address()});
+        ASSERT_TRUE(w.Connected());
+        TObjectView* views[3];
+        for (int i = 0; i < 3; ++i) {
+            views[i] = new TObjectView(THVTID(100 + i));
+            views[i]->Modified = true;
+            w.DockView(views[i]);
+        }
+        views[1]->FailuresLeft = 1;
+        w.DockView(new TObjectView(200)); // not modified: not listed
+        int rows = 0;
+        TDialogScript::PushDialog([&](QDialog& dialog) {
+            auto& d = static_cast<TfrmModifiedObjects&>(dialog);
+            rows = d.lvObjects->topLevelItemCount();
+            d.btnSave->click();
+            return d.result();
+        });
+        TDialogScript::PushAnswer(c.answer);
+        QSignalSpy finished(&w, &TfrmMain::Finished);
+        EXPECT_EQ(w.close(), c.closes);
+        EXPECT_EQ(rows, 3);
+        EXPECT_EQ(finished.count(), c.closes ? 1 : 0);
+        EXPECT_EQ(views[0]->SaveCalls, 1);
+        EXPECT_EQ(views[1]->SaveCalls, c.secondSaves);
+        EXPECT_EQ(views[2]->SaveCalls, c.thirdSaved ? 1 : 0);
+        ASSERT_FALSE(TDialogScript::Log().empty());
+        EXPECT_EQ(TDialogScript::Log().front().Type, TMsgDlgType::Error);
+        EXPECT_EQ(TDialogScript::Texts().front(), QStringLiteral("Save failed for 101"));
+    }
+}
+
+TEST_F(MainWindowTest, CloseQueryDiscardOrCancel)
+{
+    TfrmMain& w = connected();
+    auto* view = new TObjectView(0, QStringLiteral("Form"), otMedia);
+    view->Modified = true;
+    w.DockView(view);
+    QString name;
+    TDialogScript::PushDialog([&](QDialog& dialog) {
+        auto& d = static_cast<TfrmModifiedObjects&>(dialog);
+        name = d.lvObjects->topLevelItem(0)->text(1);
+        d.btnCancel->click();
+        return d.result();
+    });
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(name, QStringLiteral("Unnamed Form"));
+    TDialogScript::PushDialog([](QDialog& dialog) {
+        static_cast<TfrmModifiedObjects&>(dialog).btnDiscard->click();
+        return dialog.result();
+    });
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(view->SaveCalls, 0);
+}
+
+TEST_F(MainWindowTest, EscapeClosesTheActiveViewThenTheWindow)
+{
+    TfrmMain& w = connected();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    TViewContainer* last = w.DockView(new TObjectView(1));
+    QTest::keyClick(last->View(), Qt::Key_Escape);
+    EXPECT_TRUE(last->IsClosing() || !w.Containers().contains(last));
+    // The welcome view goes next, then the window itself.
+    while (!w.Containers().isEmpty())
+        EXPECT_TRUE(w.HandleEscape());
+    QSignalSpy finished(&w, &TfrmMain::Finished);
+    EXPECT_TRUE(w.HandleEscape());
+    EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(MainWindowTest, EmptyDockingAreaOffersAddView)
+{
+    TfrmMain& w = connected();
+    w.show();
+    int offered = 0;
+    auto offer = [&](QDialog& dialog) {
+        ++offered;
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add View"));
+        return int(QDialog::Rejected);
+    };
+    TDialogScript::PushDialog(offer);
+    TDialogScript::PushDialog(offer);
+    for (TViewContainer* c : w.Containers())
+        c->close();
+    // Within about a second, and again after a cancel.
+    EXPECT_TRUE(WaitFor([&] { return offered == 1; }, 2500));
+    EXPECT_TRUE(WaitFor([&] { return offered == 2; }, 2500));
+    EXPECT_TRUE(w.Containers().isEmpty());
+}
+
+TEST_F(MainWindowTest, AddViewListsKindsByPositionAndDocksTheChoice)
+{
+    TfrmMain& w = connected();
+    QStringList log;
+    TView later{QStringLiteral("Later"), QStringLiteral("Registered first"), QStringLiteral("appointment"),
+                12, [&log] { return new TRecordingView(QStringLiteral("Later"), log); }};
+    TView recorder{QStringLiteral("Recorder"), QStringLiteral("Records"),
+                   QStringLiteral("utilities_terminal"), 1,
+                   [&log] { return new TRecordingView(QStringLiteral("Recorder"), log); }};
+    TViewHandler::instance().AddView(later);
+    TViewHandler::instance().AddView(recorder);
+
+    TfrmAddView dialog(TViewHandler::instance().Views());
+    ASSERT_EQ(dialog.lvViews->count(), 3);
+    EXPECT_EQ(dialog.lvViews->item(0)->text(), QStringLiteral("Welcome Page"));
+    EXPECT_EQ(dialog.lvViews->item(1)->text(), QStringLiteral("Recorder"));
+    EXPECT_EQ(dialog.lvViews->item(2)->text(), QStringLiteral("Later"));
+    dialog.accept();
+    EXPECT_EQ(TDialogScript::Texts(), QStringList{QStringLiteral("Please select a View to create!")});
+    EXPECT_EQ(dialog.SelectedView(), nullptr);
+
+    TDialogScript::PushDialog([](QDialog& d) {
+        static_cast<TfrmAddView&>(d).SelectTitle(QStringLiteral("Recorder"));
+        d.accept();
+        return d.result();
+    });
+    w.CreateAddView();
+    ASSERT_NE(w.ActiveContainer(), nullptr);
+    EXPECT_EQ(w.ActiveContainer()->Caption(), QStringLiteral("Recorder"));
+}
+
+TEST_F(MainWindowTest, BusyIndicatorNests)
+{
+    TfrmMain& w = connected();
+    TfrmSOAPLoading* loading = w.frmLoading;
+    ShowStatus();
+    ShowStatus();
+    HideStatus();
+    EXPECT_TRUE(loading->isVisible());
+    HideStatus();
+    EXPECT_FALSE(loading->isVisible());
+    ShowStatus();
+    ShowStatus();
+    loading->close(); // by hand
+    EXPECT_EQ(loading->Counter(), 0);
+    HideStatus();
+    EXPECT_EQ(loading->Counter(), 0);
+    ShowStatus();
+    EXPECT_TRUE(loading->isVisible());
+    HideStatus();
+}
+
+TEST_F(MainWindowTest, LostStreamShowsTheBannerThatRestarts)
+{
+    TfrmMain& w = connected();
+    EXPECT_FALSE(w.pSnapshotReaderDied->isVisibleTo(&w));
+    server->stop();
+    EXPECT_TRUE(WaitFor([&] { return w.pSnapshotReaderDied->isVisibleTo(&w); }, 15000));
+    EXPECT_EQ(
+        w.pSnapshotReaderDied->text(),
+        QStringLiteral("Connection to the Halvetra server has been lost. You need to restart the management "
+                       "console to receive updates. Click here to restart."));
+
+    TDialogScript::Reset();
+    TDialogScript::PushAnswer(QMessageBox::No);
+    w.SnapshotReaderDiedClicked();
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_FALSE(TerminationRequested());
+
+    TDialogScript::PushAnswer(QMessageBox::Yes);
+    w.SnapshotReaderDiedClicked();
+    EXPECT_EQ(TDialogScript::Texts().last(),
+              QStringLiteral("Reconnecting will close all open tabs. Continue?"));
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started.first().mid(1), QStringList{address()});
+    EXPECT_TRUE(TerminationRequested());
+}
+
+TEST_F(MainWindowTest, WelcomeLinksGoThroughTheMainInterface)
+{
+    TfrmMain& w = connected();
+    auto* welcome = qobject_cast<TfrmViewWelcome*>(w.Containers().first()->View());
+    ASSERT_NE(welcome, nullptr);
+    QList<THVTID> categoryParents;
+    TMainExtensions::instance().AddCategory = [&](QWidget*, THVTID parent) {
+        categoryParents << parent;
+        return THVTID(0);
+    };
+    QString instanceFilter = QStringLiteral("unset");
+    TMainExtensions::instance().AddInstance = [&](QWidget*, THVTID, const QString& filter) {
+        instanceFilter = filter;
+        return THVTID(0);
+    };
+    ASSERT_NE(welcome->Link(QStringLiteral("Add Category")), nullptr);
+    emit welcome->Link(QStringLiteral("Add Category"))->clicked();
+    emit welcome->Link(QStringLiteral("Create Configurator"))->clicked();
+    EXPECT_EQ(categoryParents, QList<THVTID>{0});
+    EXPECT_EQ(instanceFilter, QStringLiteral("(Configurator)"));
+
+    emit welcome->Link(QStringLiteral("Open Visualization"))->clicked();
+    EXPECT_EQ(openedURLs, QStringList{QStringLiteral("http://127.0.0.1:%1/").arg(server->port())});
+    emit welcome->Link(QStringLiteral("Listview"))->clicked();
+    EXPECT_EQ(TDialogScript::Texts().last(), QStringLiteral("This function is not available in this build."));
+}
+
+TEST_F(MainWindowTest, RecordSwitchOpensTheVisualizationInAWebsiteView)
+{
+    ASSERT_TRUE(startServer());
+    TfrmMain& w = startConsole({address(), QStringLiteral("/record")});
+    ASSERT_TRUE(w.Connected());
+    EXPECT_EQ(w.size(), QSize(1280, 720));
+    auto* welcome = qobject_cast<TfrmViewWelcome*>(w.Containers().first()->View());
+    ASSERT_NE(welcome, nullptr);
+    welcome->OpenVisualization();
+    auto* website = qobject_cast<TfrmViewWebsite*>(w.ActiveContainer()->View());
+    ASSERT_NE(website, nullptr);
+    EXPECT_EQ(website->URL(), QStringLiteral("http://127.0.0.1:%1/").arg(server->port()));
+}
