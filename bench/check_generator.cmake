@@ -1,0 +1,18 @@
+# ctest helper: the generator gives the same bytes for the same seed and
+# different bytes for another seed. Run with -DGEN=<hvt-gen-snapshot> -DOUT=<dir>.
+foreach(run a b)
+  execute_process(COMMAND ${GEN} --objects 400 --seed 9 -o ${OUT}/gen_${run}.json RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "generator failed: ${rc}")
+  endif()
+endforeach()
+execute_process(COMMAND ${GEN} --objects 400 --seed 10 -o ${OUT}/gen_c.json RESULT_VARIABLE rc)
+file(SHA256 ${OUT}/gen_a.json a)
+file(SHA256 ${OUT}/gen_b.json b)
+file(SHA256 ${OUT}/gen_c.json c)
+if(NOT a STREQUAL b)
+  message(FATAL_ERROR "same seed, different snapshots")
+endif()
+if(a STREQUAL c)
+  message(FATAL_ERROR "different seeds, same snapshot")
+endif()
