@@ -67,7 +67,7 @@ QString TrimControl(const QString& text)
 QString LogDateTimeText(qint64 unixTime)
 {
     const QDateTime dt = QDateTime::fromSecsSinceEpoch(unixTime).toLocalTime();
-    return QLocale::system().toString(dt.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+    return QLocale().toString(dt.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
            dt.time().toString(QStringLiteral("hh:mm:ss"));
 }
 
