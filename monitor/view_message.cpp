@@ -333,9 +333,18 @@ bool TfrmViewMessage::eventFilter(QObject* watched, QEvent* event)
         event->accept(); // ours, not a window-wide shortcut's
         return true;
     }
-    UpdateRowActions();
-    if (command->isEnabled())
-        command->trigger();
+    // Like a double click, the key runs the command even where the menu
+    // would show it disabled (Open then says when the object is gone).
+    Guarded(
+        [&] {
+            if (command == actOpen)
+                OpenRow();
+            else if (command == actExpand)
+                ExpandRow();
+            else
+                CopyRows();
+        },
+        this);
     return true;
 }
 
