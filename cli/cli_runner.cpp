@@ -202,5 +202,14 @@ int CliRunner::watch(THVTSOAPProxy& mirror)
     };
     if (const int rc = load(mirror))
         return rc;
-    return QCoreApplication::exec();
+    const int rc = QCoreApplication::exec();
+    // Stopped here, while the callbacks' captures still exist; hand-offs
+    // served while it stops print nothing more.
+    done = true;
+    try {
+        mirror.StopChangesReader();
+    } catch (const std::exception&) {
+        // no reader left: nothing to stop
+    }
+    return rc;
 }
