@@ -378,7 +378,9 @@ TEST_F(TreeCommandsTest, CopyObjectIDAndSearchIDRoundTrip)
     TDialogScript::PushInput(QStringLiteral("70000"));
     TDialogScript::PushInput(QStringLiteral("65534"));
     view->SearchID();
-    EXPECT_EQ(TDialogScript::Texts(),
+    QStringList shown = TDialogScript::Texts();
+    shown.removeAll(QStringLiteral("ID:")); // the input boxes themselves
+    EXPECT_EQ(shown,
               (QStringList{"'abc' is not a valid integer value",
                            "ID is out of range. Allowed Range is 0 to 60000", "Object could not be found!"}));
     EXPECT_EQ(calls(), QStringList());
