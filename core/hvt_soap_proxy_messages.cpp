@@ -230,28 +230,14 @@ void THVTSOAPProxy::applyMessage(const THVTMessage& msg)
     switch (msg.Message) {
     // --- objects
     case OM_UNREGISTER:
-        switch (obj->ObjectType) {
-        case otCategory:
-            break;
-        case otInstance:
-            removeRecord(InstanceList, Instances, id);
-            break;
-        case otVariable:
-            removeRecord(VariableList, Variables, id);
-            break;
-        case otScript:
-            removeRecord(ScriptList, Scripts, id);
-            break;
-        case otEvent:
-            removeRecord(EventList, Events, id);
-            break;
-        case otMedia:
-            removeRecord(MediaList, Medias, id);
-            break;
-        case otLink:
-            removeRecord(LinkList, Links, id);
-            break;
-        }
+        // Every kind's index is cleared, not only the current type's: after an
+        // OM_CHANGETYPE the kind record may belong to the earlier type.
+        removeRecord(InstanceList, Instances, id);
+        removeRecord(VariableList, Variables, id);
+        removeRecord(ScriptList, Scripts, id);
+        removeRecord(EventList, Events, id);
+        removeRecord(MediaList, Medias, id);
+        removeRecord(LinkList, Links, id);
         removeRecord(ObjectList, Objects, id);
         return;
     case OM_CHANGEPARENT:

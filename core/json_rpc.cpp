@@ -480,6 +480,16 @@ bool IsRPCInitializedForThread()
 nlohmann::json CallRPC(const QString& methodName, const nlohmann::json& params)
 {
     std::string& body = tClient.buffer;
+    // The buffer is kept for the next call, unless one big answer grew it.
+    struct Trim
+    {
+        std::string& b;
+        ~Trim()
+        {
+            if (b.capacity() > (size_t(8) << 20))
+                std::string().swap(b);
+        }
+    } trim{body};
     long status = 0;
     std::string reason;
     perform(methodName, params, body, status, reason);

@@ -62,6 +62,12 @@ TEST(MessageSink, ObjectMessages)
              EXPECT_TRUE(p.GetVariable(12)) << "other slots stay valid";
              EXPECT_EQ(p.GetVariableList(), (TVariableIDs{12, 14, 15, 16}));
          }},
+        {"unregister after a type change still frees the kind record",
+         {msg(13, OM_CHANGETYPE, {int(otCategory)}), msg(13, OM_UNREGISTER)},
+         [](const THVTSOAPProxy& p) {
+             EXPECT_FALSE(p.GetObject(13));
+             EXPECT_FALSE(p.GetVariable(13));
+         }},
         {"simple object fields",
          {msg(10, OM_CHANGEPARENT, {11}), msg(10, OM_CHANGENAME, {s("Cellar")}),
           msg(10, OM_CHANGEINFO, {s("info")}), msg(10, OM_CHANGESUMMARY, {s("sum")}),
