@@ -57,8 +57,9 @@ protected:
     // keeps the many small saves of these tests fast.
     static QString tempTemplate()
     {
-        return QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm/hvt-connect-XXXXXX")
-                                                                  : QString();
+        return QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                   ? QStringLiteral("/dev/shm/hvt-connect-XXXXXX")
+                   : QString();
     }
     QTemporaryDir dir{tempTemplate().isEmpty() ? QDir::tempPath() + QStringLiteral("/hvt-connect-XXXXXX")
                                                : tempTemplate()};

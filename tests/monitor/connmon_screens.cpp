@@ -173,6 +173,7 @@ int main(int argc, char** argv)
         QTest::qWait(12000); // live traffic from the simulation (a log line every 10 s)
         std::printf("live rows: %d\n", view.Model()->rowCount());
     }
+    view.List()->setCurrentIndex(view.Model()->index(3, TMessageLogModel::colSender));
     ok &= save(view, "message_view");
     view.edQuickFilter->setText(QStringLiteral("valve"));
     ok &= save(view, "message_view_quickfilter");
