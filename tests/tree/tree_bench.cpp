@@ -33,25 +33,25 @@ TreeFixture bigFixture(int objects, std::vector<THVTID>& variables)
 {
     TreeFixture f;
     std::mt19937 rng(7);
-    int id = 10000;
+    int id = 1;
     auto next = [&] { return id++; };
     const int ioCount = 8;
     std::vector<int> gateways;
-    for (int i = 0; i < ioCount && id - 10000 < objects - 1; ++i) {
+    for (int i = 0; i < ioCount && id < objects; ++i) {
         const int io = next();
         f.instance(io, 0, "Port " + std::to_string(i), mtIO, 0, 102, "Serial Port");
         const int gw = next();
         f.instance(gw, 0, "Gateway " + std::to_string(i), mtSplitter, io, 102, "Gateway");
         gateways.push_back(gw);
     }
-    while (id - 10000 < objects - 1) {
+    while (id < objects) {
         const int room = next();
         f.category(room, 0, "Room " + std::to_string(room));
-        for (int d = 0; d < 20 && id - 10000 < objects - 1; ++d) {
+        for (int d = 0; d < 20 && id < objects; ++d) {
             const int device = next();
             f.instance(device, room, "Device " + std::to_string(device), mtDevice,
                        gateways[size_t(rng() % gateways.size())], 102, "Demo Light");
-            for (int v = 0; v < 10 && id - 10000 < objects - 1; ++v) {
+            for (int v = 0; v < 10 && id < objects; ++v) {
                 const int var = next();
                 switch (v % 4) {
                 case 0:
@@ -71,16 +71,16 @@ TreeFixture bigFixture(int objects, std::vector<THVTID>& variables)
                 }
                 variables.push_back(THVTID(var));
             }
-            if (id - 10000 < objects - 1 && d % 5 == 0) {
+            if (id < objects && d % 5 == 0) {
                 const int script = next();
                 f.script(script, room, "Script " + std::to_string(script),
                          std::to_string(script) + ".hvt.php");
-                if (id - 10000 < objects - 1)
+                if (id < objects)
                     f.triggerEvent(next(), script, "Trigger", evtOnChange, variables.back());
             }
-            if (id - 10000 < objects - 1 && d % 10 == 0)
+            if (id < objects && d % 10 == 0)
                 f.link(next(), room, "Link", device);
-            if (id - 10000 < objects - 1 && d % 10 == 5)
+            if (id < objects && d % 10 == 5)
                 f.media(next(), room, "Picture", mtImage, "p.png");
         }
     }
@@ -123,10 +123,20 @@ int main(int argc, char** argv)
             figure(names[mode], t.nsecsElapsed() / 1e6, "ms");
         }
         model.build(tvLogical);
-        const long after = residentKiB();
-        figure("model memory, logical tree (resident growth)", (after - before) / 1024.0, "MiB");
-        figure("model memory per node (estimate)",
-               double(sizeof(TLocationNode) + sizeof(std::unique_ptr<TLocationNode>) + 16), "bytes");
+        (void)before;
+        // Nodes (with the allocator's 16 bytes each), children arrays and the
+        // id index.
+        size_t bytes = sizeof(TLocationModel) + 65536 * sizeof(void*);
+        std::vector<const TLocationNode*> stack{model.rootNode()};
+        while (!stack.empty()) {
+            const TLocationNode* n = stack.back();
+            stack.pop_back();
+            bytes += sizeof(TLocationNode) + 16 + n->children.capacity() * sizeof(void*);
+            for (const auto& c : n->children)
+                stack.push_back(c.get());
+        }
+        figure("model memory, logical tree (MiB)", bytes / 1048576.0, "MiB");
+        figure("model memory per node (bytes)", double(bytes) / model.nodeCount(), "bytes");
         figure("nodes", model.nodeCount(), "");
     }
 
@@ -143,6 +153,23 @@ int main(int argc, char** argv)
     QApplication::processEvents();
 
     std::mt19937 rng(3);
+    // The mirror alone, for comparison.
+    {
+        auto sink = std::move(proxy.OnSnapshotChanges);
+        proxy.OnSnapshotChanges = nullptr;
+        std::mt19937 r(5);
+        t.start();
+        for (int i = 0; i < updates; ++i) {
+            const THVTID var = variables[size_t(r() % variables.size())];
+            if (proxy.GetVariable(var)->VariableValue.ValueType == vtInteger)
+                proxy.MessageSink(THVTMessage(var, VM_UPDATE, {i % 100, true, 0, 1700000000 + i}));
+            else
+                proxy.MessageSink(THVTMessage(var, VM_UPDATE, {QVariant(), false, 0, 1700000000 + i}));
+        }
+        figure("VM_UPDATE per message, mirror only (us)", t.nsecsElapsed() / 1e3 / std::max(updates, 1),
+               "us");
+        proxy.OnSnapshotChanges = std::move(sink);
+    }
     t.start();
     for (int i = 0; i < updates; ++i) {
         const THVTID var = variables[size_t(rng() % variables.size())];
