@@ -36,6 +36,8 @@ public:
         const QIcon icon = opt.icon;
         opt.text.clear();
         opt.icon = QIcon();
+        opt.features &= ~QStyleOptionViewItem::HasDecoration;
+        opt.decorationSize = QSize();
         QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
 

@@ -27,6 +27,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -41,17 +42,28 @@ const char* const kNotificationControl = "{D4B231D6-8141-4B9E-9B32-82DA3AEEAB78}
 constexpr int kInstanceActive = 102;
 
 // Start-up measurement (HVT_STARTUP_REPORT set): reports on standard output
-// when the first view docked after the mirror loaded is painted.
+// when the first view docked after the mirror loaded is painted (the view or
+// any of its children, whichever the paint reaches first).
 class TFirstPaintProbe : public QObject
 {
 public:
-    using QObject::QObject;
+    TFirstPaintProbe(QWidget* view, QObject* parent) : QObject(parent)
+    {
+        fWatched << view;
+        for (QWidget* child : view->findChildren<QWidget*>())
+            fWatched << child;
+        for (const auto& w : fWatched)
+            w->installEventFilter(this);
+    }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
+        if (event->type() == QEvent::Paint && !fDone) {
+            fDone = true;
+            for (const auto& w : fWatched)
+                if (w)
+                    w->removeEventFilter(this);
             std::printf("startup: first-paint %lld ms\n", static_cast<long long>(ProgramClock()));
             std::fflush(stdout);
             if (qEnvironmentVariableIsSet("HVT_STARTUP_EXIT"))
@@ -61,6 +73,10 @@ protected:
         }
         return false;
     }
+
+private:
+    QList<QPointer<QWidget>> fWatched;
+    bool fDone = false;
 };
 
 class TBanner : public QLabel
@@ -181,10 +197,30 @@ void TfrmMain::buildMenu()
 void TfrmMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (!fStarted) {
-        // After the window is on screen, so the busy indicator centres on it.
-        QTimer::singleShot(0, this, [this] { Guarded([this] { StartUp(); }, this); });
+    if (!fStarted && !fStartScheduled) {
+        fStartScheduled = true;
+        // The connection blocks the event loop: first let the window and the
+        // busy indicator reach the screen, so both are painted meanwhile.
+        whenExposed(this, [this] {
+            ShowStatus();
+            whenExposed(frmLoading, [this] {
+                Guarded([this] { StartUp(); }, this);
+                HideStatus();
+            });
+        });
     }
+}
+
+void TfrmMain::whenExposed(QWidget* widget, std::function<void()> then, int attempt)
+{
+    QWindow* window = widget->windowHandle();
+    if ((window && window->isExposed()) || attempt >= 50) {
+        QTimer::singleShot(0, this, std::move(then));
+        return;
+    }
+    QTimer::singleShot(20, this, [this, widget, then = std::move(then), attempt]() mutable {
+        whenExposed(widget, std::move(then), attempt + 1);
+    });
 }
 
 void TfrmMain::StartUp()
@@ -286,7 +322,7 @@ void TfrmMain::afterConnect()
     }
     openStartViews();
     if (report && !Containers().isEmpty())
-        Containers().first()->View()->installEventFilter(new TFirstPaintProbe(this));
+        new TFirstPaintProbe(Containers().first()->View(), this);
     if (HasSwitch(QStringLiteral("/locationview")))
         CreateLocationView(tvLogical);
     else if (const QList<TViewContainer*> all = Containers(); !all.isEmpty())

@@ -10,6 +10,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
+
 class QLabel;
 class QMenuBar;
 class QTimer;
@@ -131,12 +133,15 @@ private:
     void dockObjectView(QWidget* view, THVTID id, bool floating);
     void detachFromMirror();
     void buildMenu();
+    // Runs then once the widget's window is exposed (or after about a second).
+    void whenExposed(QWidget* widget, std::function<void()> then, int attempt = 0);
 
     QStringList fArguments;
     QList<QPointer<QWidget>> FCreatedViews;
     QList<QPointer<TViewContainer>> fContainers;
     QList<QPointer<TViewContainer>> fActivation; // oldest first
     bool fStarted = false;
+    bool fStartScheduled = false;
     bool fConnected = false;
     bool fAddViewOpen = false;
     bool fClosed = false;
