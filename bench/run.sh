@@ -92,7 +92,9 @@ printf '%-20s %11s %8s %8s %15s %13s\n' "floor" "$FLOOR_MED" "$FLOOR_MIN" "$FLOO
 RATIO=$(awk -v a="$CLI_MED" -v b="$FLOOR_MED" 'BEGIN { printf "%.2f", a / b }')
 CPU_RATIO=$(awk -v a="$CLI_CPU" -v b="$FLOOR_CPU" 'BEGIN { printf "%.2f", a / b }')
 VERDICT=$(awk -v r="$RATIO" 'BEGIN { print (r <= 1.5) ? "within the 1.5x goal" : "MISSES the 1.5x goal" }')
-echo "ratio cli/floor: wall (median) $RATIO ($VERDICT), CPU (median) $CPU_RATIO"
+MIN_RATIO=$(awk -v a="$CLI_MIN" -v b="$FLOOR_MIN" 'BEGIN { printf "%.2f", a / b }')
+echo "ratio cli/floor: wall (median) $RATIO ($VERDICT), wall (min) $MIN_RATIO, CPU (median) $CPU_RATIO"
+echo "(on a busy machine the CPU and min figures are the steadier ones)"
 
 kill "$SERVER_PID" 2>/dev/null || true
 wait "$SERVER_PID" 2>/dev/null || true
