@@ -255,7 +255,7 @@ TfrmViewLocations::TfrmViewLocations(QWidget* parent) : QWidget(parent)
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
     header->setSortIndicator(0, Qt::AscendingOrder);
-    header->setStretchLastSection(false);
+    header->setStretchLastSection(true);
     header->setSectionsMovable(true);
     // Display order: ObjectID, status, Location\Object, Type, Value, Updated, Info.
     const int order[] = {TLocationModel::colID,   TLocationModel::colStatus, TLocationModel::colName,
@@ -263,11 +263,11 @@ TfrmViewLocations::TfrmViewLocations(QWidget* parent) : QWidget(parent)
                          TLocationModel::colInfo};
     for (int visual = 0; visual < TLocationModel::ColumnCount; ++visual)
         header->moveSection(header->visualIndex(order[visual]), visual);
-    header->resizeSection(TLocationModel::colName, 280);
+    header->resizeSection(TLocationModel::colName, 320);
     header->resizeSection(TLocationModel::colID, 60);
     header->resizeSection(TLocationModel::colType, 110);
     header->resizeSection(TLocationModel::colValue, 130);
-    header->resizeSection(TLocationModel::colUpdated, 140);
+    header->resizeSection(TLocationModel::colUpdated, 170);
     header->resizeSection(TLocationModel::colStatus, 26);
     header->resizeSection(TLocationModel::colInfo, 160);
     header->setSectionResizeMode(TLocationModel::colStatus, QHeaderView::Fixed);
