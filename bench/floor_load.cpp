@@ -39,6 +39,43 @@ bool flag(const object& o, const char* key)
     return bool(o[key]);
 }
 
+// The members named in `keys`, found in one pass over the object (a lookup
+// per key would scan the members again and again). Throws when one is
+// missing. The search starts after the previous match, so members in the
+// expected order cost one comparison each.
+template <std::size_t N> struct Fields
+{
+    element e[N];
+    Fields(const object& o, const std::string_view (&keys)[N])
+    {
+        std::uint32_t seen = 0;
+        std::size_t next = 0;
+        for (auto [key, value] : o) {
+            for (std::size_t n = 0; n < N; ++n) {
+                const std::size_t i = (next + n) % N;
+                if (!(seen & (1u << i)) && key == keys[i]) {
+                    e[i] = value;
+                    seen |= 1u << i;
+                    next = i + 1;
+                    break;
+                }
+            }
+        }
+        if (seen != (1u << N) - 1)
+            throw std::runtime_error("missing member");
+    }
+    const element& operator[](std::size_t i) const { return e[i]; }
+};
+
+std::string str(const element& e)
+{
+    return std::string(std::string_view(e));
+}
+int num(const element& e)
+{
+    return int(std::int64_t(e));
+}
+
 FloorVariant variant(element e)
 {
     switch (e.type()) {
@@ -127,24 +164,27 @@ void copySnapshot(const object& root, FloorModel& m)
         if (key.size() < 3)
             throw std::runtime_error("bad object key");
         const auto id = std::uint16_t(std::stoul(std::string(key.substr(2, 5))));
-        object o = value;
+        static constexpr std::string_view keys[] = {"parentID", "type",     "ident",    "name",
+                                                    "info",     "icon",     "summary",  "position",
+                                                    "hidden",   "disabled", "readOnly", "data"};
+        const Fields f(object(value), keys);
         FloorObject& fo = m.objects.emplace_back();
         fo.id = id;
-        fo.parent = std::uint16_t(num(o, "parentID"));
-        fo.type = num(o, "type");
-        fo.ident = str(o, "ident");
-        fo.name = str(o, "name");
-        fo.info = str(o, "info");
-        fo.icon = str(o, "icon");
-        fo.summary = str(o, "summary");
-        fo.position = num(o, "position");
-        fo.hidden = flag(o, "hidden");
-        fo.disabled = flag(o, "disabled");
-        fo.readOnly = flag(o, "readOnly");
+        fo.parent = std::uint16_t(num(f[0]));
+        fo.type = num(f[1]);
+        fo.ident = str(f[2]);
+        fo.name = str(f[3]);
+        fo.info = str(f[4]);
+        fo.icon = str(f[5]);
+        fo.summary = str(f[6]);
+        fo.position = num(f[7]);
+        fo.hidden = bool(f[8]);
+        fo.disabled = bool(f[9]);
+        fo.readOnly = bool(f[10]);
         (*m.index)[id] = std::uint32_t(m.objects.size() - 1);
         if (fo.type >= 0 && fo.type < 7)
             ++m.perKind[fo.type];
-        object d = o["data"];
+        object d = f[11];
         switch (fo.type) {
         case 1: {
             FloorInstance& i = m.instances.emplace_back();
@@ -157,30 +197,34 @@ void copySnapshot(const object& root, FloorModel& m)
             break;
         }
         case 2: {
+            static constexpr std::string_view vkeys[] = {"lastUpdate", "lastChange",    "isLocked",
+                                                         "type",       "value",         "profile",
+                                                         "action",     "customProfile", "customAction"};
+            const Fields g(d, vkeys);
             FloorVariable& v = m.variables.emplace_back();
             v.id = id;
-            v.updated = num64(d, "lastUpdate");
-            v.changed = num64(d, "lastChange");
-            v.locked = flag(d, "isLocked");
-            v.type = num(d, "type");
+            v.updated = std::int64_t(g[0]);
+            v.changed = std::int64_t(g[1]);
+            v.locked = bool(g[2]);
+            v.type = num(g[3]);
             switch (v.type) {
             case 0:
-                v.b = flag(d, "value");
+                v.b = bool(g[4]);
                 break;
             case 1:
-                v.i = num(d, "value");
+                v.i = num(g[4]);
                 break;
             case 2:
-                v.f = double(d["value"]);
+                v.f = double(g[4]);
                 break;
             case 3:
-                v.s = str(d, "value");
+                v.s = str(g[4]);
                 break;
             }
-            v.profile = str(d, "profile");
-            v.action = std::uint16_t(num(d, "action"));
-            v.customProfile = str(d, "customProfile");
-            v.customAction = std::uint16_t(num(d, "customAction"));
+            v.profile = str(g[5]);
+            v.action = std::uint16_t(num(g[6]));
+            v.customProfile = str(g[7]);
+            v.customAction = std::uint16_t(num(g[8]));
             break;
         }
         case 3: {
