@@ -110,8 +110,11 @@ QString VariantValueText(const QVariant& value)
     case QMetaType::Bool:
         return value.toBool() ? QCoreApplication::translate("THVTSOAPProxy", "True")
                               : QCoreApplication::translate("THVTSOAPProxy", "False");
-    case QMetaType::Double:
-        return QLocale().toString(value.toDouble(), 'g', 15);
+    case QMetaType::Double: {
+        QLocale locale;
+        locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+        return locale.toString(value.toDouble(), 'g', 15);
+    }
     default:
         return value.toString();
     }

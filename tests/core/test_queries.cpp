@@ -210,6 +210,15 @@ TEST_F(Queries, ValueFormatting)
     EXPECT_EQ(loadFixture()->GetValueFormatted(4711), s("N/A"));
 }
 
+TEST_F(Queries, NumbersUseTheLocaleDecimalSeparatorWithoutGrouping)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    auto p = withVariable(vtFloat, 12345.678, "P", {{"P", profile(vtFloat, "", "", 0, 0, 1)}});
+    EXPECT_EQ(p->GetValueFormatted(100), s("12345,7"));
+    auto q = withVariable(vtFloat, 1234567.25, "");
+    EXPECT_EQ(q->GetValueFormatted(100), s("1234567,25"));
+}
+
 TEST_F(Queries, TimeStampProfiles)
 {
     const qint64 t = 1700000000;
@@ -369,4 +378,11 @@ TEST(EventDescription, Texts)
     EXPECT_EQ(GetEventDescription(trigger, s("Loc")),
               s("On Limit Exceeded for Variable \"Loc\" with Limit 30"));
     EXPECT_EQ(WeekdayListText(0), s("???"));
+
+    // Numbers follow the user's locale, without group separators.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    trigger.TriggerValue = QVariant(12345.5);
+    EXPECT_EQ(GetEventDescription(trigger, s("Loc")),
+              s("On Limit Exceeded for Variable \"Loc\" with Limit 12345,5"));
+    QLocale::setDefault(QLocale::system());
 }
