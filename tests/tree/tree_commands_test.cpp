@@ -7,13 +7,17 @@
 #include "demo_server_process.h"
 #include "shell/main_interfaces.h"
 #include "shell/message_dlg.h"
+#include "tree/object_references.h"
 #include "tree/select_tree.h"
 #include "tree/sort_objects.h"
 #include "tree/view_locations.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -418,6 +422,69 @@ TEST_F(TreeCommandsTest, OpenAndAddGoThroughTheMainInterface)
     view->AddObject(otInstance);
     EXPECT_EQ(main.calls, (QStringList{"ExecuteVariable " + n(v), "EditVariable " + n(v), "AddEvent " + n(v),
                                        "AddCategory 0", "AddInstance 0 (Core)"}));
+}
+
+TEST_F(TreeCommandsTest, SearchReferencesJumpsToTheReferencingScript)
+{
+    const int v = object(HVT_CreateVariable(vtInteger), QStringLiteral("V"), 0);
+    const int s = object(HVT_CreateScript(0), QStringLiteral("Script"), 0);
+    const int lonely = object(HVT_CreateVariable(vtInteger), QStringLiteral("Lonely"), 0);
+    HVT_SetScriptContent(s, QStringLiteral("<?php\nSetValue(%1, 5);\n").arg(v));
+    open();
+
+    view->selectIds({THVTID(lonely)});
+    view->SearchReferences();
+    EXPECT_EQ(TDialogScript::Texts(), QStringList{"No references found!"});
+
+    // The script is hidden by the quick filter: the user agrees to drop it.
+    view->quickFilterEdit()->setText(QStringLiteral("V"));
+    view->selectIds({THVTID(v)});
+    ASSERT_FALSE(view->model()->nodeOf(THVTID(s))->shown);
+    TDialogScript::Reset();
+    TDialogScript::PushDialog([&](QDialog& d) {
+        auto& refs = dynamic_cast<TfrmObjectReferences&>(d);
+        EXPECT_EQ(refs.list()->topLevelItemCount(), 1);
+        EXPECT_EQ(refs.list()->topLevelItem(0)->text(2), "2");
+        refs.PickRow(0);
+        return d.result();
+    });
+    TDialogScript::PushAnswer(QMessageBox::Yes);
+    view->SearchReferences();
+    EXPECT_EQ(TDialogScript::Texts().size(), 1);
+    EXPECT_FALSE(view->quickFilterAction()->isChecked());
+    ASSERT_EQ(view->selectedNodes().size(), 1u);
+    EXPECT_EQ(view->selectedNodes().front()->id, s);
+    EXPECT_EQ(
+        calls().count(QStringLiteral("UC_FindReferences %1 %2").arg(CoreModuleIDs().UtilsControlID).arg(v)),
+        1);
+}
+
+TEST_F(TreeCommandsTest, DocumentsOpenFromAPrivateTemporaryFile)
+{
+    const int doc = object(HVT_CreateMedia(mtDocument), QStringLiteral("Manual"), 0);
+    HVT_SetMediaFile(doc, QStringLiteral("media/manual.pdf"), false);
+    HVT_SetMediaContent(doc, QString::fromLatin1(QByteArray("%PDF-1.4 test").toBase64()));
+    const int sound = object(HVT_CreateMedia(mtSound), QStringLiteral("Bell"), 0);
+    open();
+    QString opened;
+    TfrmViewLocations::SetOpenFileHandler([&](const QString& path) { opened = path; });
+    view->selectIds({THVTID(doc)});
+    view->OpenSelected();
+    TfrmViewLocations::SetOpenFileHandler(nullptr);
+    ASSERT_FALSE(opened.isEmpty());
+    const QFileInfo info(opened);
+    EXPECT_EQ(info.suffix(), "pdf");
+    EXPECT_EQ(info.permissions() &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+    QFile f(opened);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("%PDF-1.4 test"));
+    EXPECT_EQ(calls(), QStringList{"HVT_GetMediaContent " + n(doc)});
+
+    view->selectIds({THVTID(sound)});
+    view->OpenSelected();
+    EXPECT_EQ(TDialogScript::Texts(), QStringList{"Only images can be previewed"});
 }
 
 } // namespace
