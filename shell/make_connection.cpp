@@ -180,22 +180,22 @@ bool MakeConnection(TServerConnection& c, QWidget* parent)
     return true;
 }
 
-bool ConsoleUpdateAllowed()
+bool ConsoleUpdateAllowed(const QString& host, bool useSSL, const QString& pinnedCertificate)
 {
-    const QString host = GetRPCHost();
     const QHostAddress address(host);
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
         (!address.isNull() && address.isLoopback()))
         return true;
-    return GetRPCUseSSL() && GetRPCPinnedCertificate().isEmpty();
+    return useSSL && pinnedCertificate.isEmpty();
 }
 
-bool ConsoleVersionCheck(QWidget* parent)
+bool ConsoleVersionCheck(QWidget* parent, const QString& programPath)
 {
+    const QString program = programPath.isEmpty() ? QCoreApplication::applicationFilePath() : programPath;
     const QString serverCRC = RPCResultToText(CallRPC(QStringLiteral("HVT_GetLiveConsoleCRC"))).trimmed();
     if (serverCRC.isEmpty())
         return true;
-    if (FileCRC32(QCoreApplication::applicationFilePath()).compare(serverCRC, Qt::CaseInsensitive) == 0)
+    if (FileCRC32(program).compare(serverCRC, Qt::CaseInsensitive) == 0)
         return true;
     const auto answer = MessageDlg(
         tr("The server's console and your local console have different versions. An update is highly "
@@ -206,7 +206,7 @@ bool ConsoleVersionCheck(QWidget* parent)
         return false;
     if (answer != QMessageBox::Yes)
         return true;
-    if (!ConsoleUpdateAllowed()) {
+    if (!ConsoleUpdateAllowed(GetRPCHost(), GetRPCUseSSL(), GetRPCPinnedCertificate())) {
         // A program fetched over a connection nobody vouches for is never
         // run; the user installs the new console by hand instead.
         inform(
@@ -218,7 +218,7 @@ bool ConsoleVersionCheck(QWidget* parent)
         return true;
     }
     try {
-        UpdateConsole(serverCRC);
+        UpdateConsole(serverCRC, program);
     } catch (const std::exception& e) {
         MessageDlg(tr("Update failed: %1").arg(QString::fromUtf8(e.what())), TMsgDlgType::Error,
                    QMessageBox::Ok, parent);
@@ -226,7 +226,7 @@ bool ConsoleVersionCheck(QWidget* parent)
     return false;
 }
 
-void UpdateConsole(const QString& expectedCRC)
+void UpdateConsole(const QString& expectedCRC, const QString& programFile)
 {
     TStatusGuard status;
     const QString text = RPCResultToText(CallRPC(QStringLiteral("HVT_GetLiveConsoleFile")));
@@ -239,7 +239,7 @@ void UpdateConsole(const QString& expectedCRC)
     if (DataCRC32(decoded.decoded).compare(expectedCRC, Qt::CaseInsensitive) != 0)
         throw failure(tr("CRC mismatch for new management console file"));
 
-    const QFileInfo program(QCoreApplication::applicationFilePath());
+    const QFileInfo program(programFile);
     const QString programPath = program.absoluteFilePath();
     const QString oldPath = siblingPath(program, ".old");
     const QString newPath = siblingPath(program, ".new");
@@ -260,12 +260,12 @@ void UpdateConsole(const QString& expectedCRC)
         throw failure(tr("Cannot move new management console file"));
     if (FileCRC32(programPath).compare(expectedCRC, Qt::CaseInsensitive) != 0)
         throw failure(tr("CRC mismatch for new management console file"));
-    Reconnect();
+    Reconnect(programPath);
 }
 
-void Reconnect()
+void Reconnect(const QString& programPath)
 {
-    const QString program = QCoreApplication::applicationFilePath();
+    const QString program = programPath.isEmpty() ? QCoreApplication::applicationFilePath() : programPath;
     QStringList arguments = ProgramArguments().mid(1);
     if (arguments.isEmpty())
         arguments << QStringLiteral("/%1:%2").arg(GetRPCHost()).arg(GetRPCPort());

@@ -14,18 +14,21 @@ class QWidget;
 // asked to terminate.
 bool MakeConnection(TServerConnection& connection, QWidget* parent);
 
-// Compares this program with the server's copy; may update it. False means
-// the program should end.
-bool ConsoleVersionCheck(QWidget* parent);
-// Whether a console downloaded from the current server may be run: only over
-// a verified TLS connection (no pinned exception) or from this computer.
-bool ConsoleUpdateAllowed();
-// Fetches the server's console and installs it beside this program, then
-// starts it. Raises on failure (the message names the failing step).
-void UpdateConsole(const QString& expectedCRC);
+// Compares this program (programPath; empty: the running program) with the
+// server's copy; may update it. False means the program should end.
+bool ConsoleVersionCheck(QWidget* parent, const QString& programPath = QString());
+// Whether a console downloaded from this server may be run: only over a
+// verified TLS connection (not one trusted through a pinned certificate) or
+// from this computer.
+bool ConsoleUpdateAllowed(const QString& host, bool useSSL, const QString& pinnedCertificate);
+// Fetches the server's console, checks it and puts it in place of the
+// program at programPath (the old one kept as ".old"), then starts it.
+// Raises on failure (the message names the failing step).
+void UpdateConsole(const QString& expectedCRC, const QString& programPath);
 
-// Starts a new instance of the program for the same server.
-void Reconnect();
+// Starts a new instance of the program (programPath; empty: the running
+// program) for the same server.
+void Reconnect(const QString& programPath = QString());
 
 // Asks the program to end after the current handler (the start-up path ends
 // on failed connections this way).
