@@ -292,7 +292,11 @@ TfrmViewLocations::TfrmViewLocations(QWidget* parent) : QWidget(parent)
     setFocusProxy(VTLocations);
 }
 
-TfrmViewLocations::~TfrmViewLocations() = default;
+TfrmViewLocations::~TfrmViewLocations()
+{
+    // The tree goes before its model (an open editor still talks to both).
+    delete VTLocations;
+}
 
 void TfrmViewLocations::SetOpenFileHandler(std::function<void(const QString&)> handler)
 {
@@ -807,9 +811,11 @@ void TfrmViewLocations::OpenSelected()
 
 void TfrmViewLocations::openMedia(THVTID id)
 {
-    const THVTMedia* m = HVTProxy()->GetMedia(id);
-    if (!m)
+    const THVTMedia* record = HVTProxy()->GetMedia(id);
+    if (!record)
         return;
+    const THVTMedia media = *record; // the record may go while a box is open
+    const THVTMedia* m = &media;
     switch (m->MediaType) {
     case mtStream:
     case mtChart:
@@ -950,46 +956,57 @@ void TfrmViewLocations::deleteObject(THVTID id)
 
 void TfrmViewLocations::DeleteSelected(bool askSingle)
 {
+    // Everything about the selection is read before the first question: the
+    // boxes run the event loop, and messages may change the tree meanwhile.
     const auto nodes = selectedNodes();
     if (nodes.empty()) {
         MessageDlg(tr("No object selected!"), TMsgDlgType::Information, QMessageBox::Ok, this);
         return;
     }
+    std::vector<THVTID> ids;
+    for (const TLocationNode* n : nodes)
+        if (std::find(ids.begin(), ids.end(), n->id) == ids.end())
+            ids.push_back(n->id);
+    // Group nodes stand for the root as well.
+    const bool root =
+        std::any_of(nodes.begin(), nodes.end(), [](const TLocationNode* n) { return n->id == 0; });
+    const bool statusVariable = std::any_of(nodes.begin(), nodes.end(), [](const TLocationNode* n) {
+        const THVTObject* o = HVTProxy()->GetObject(n->id);
+        return o && o->ObjectType == otVariable && o->ObjectIsReadOnly;
+    });
+    const bool children =
+        std::any_of(nodes.begin(), nodes.end(), [](const TLocationNode* n) { return !n->children.empty(); });
+    const size_t count = nodes.size();
+
     auto yes = [this](const QString& text) {
         return MessageDlg(text, TMsgDlgType::Confirmation, QMessageBox::Yes | QMessageBox::No, this,
                           QMessageBox::No) == QMessageBox::Yes;
     };
-    if (nodes.size() > 1) {
+    if (count > 1) {
         if (!yes(tr("You have selected more than one object. Continue?")))
             return;
     } else if (askSingle && !yes(tr("Do you really want to delete this object?"))) {
         return;
     }
-    // Group nodes stand for the root as well.
-    if (std::any_of(nodes.begin(), nodes.end(), [](const TLocationNode* n) { return n->id == 0; })) {
+    if (root) {
         MessageDlg(tr("Cannot delete root!"), TMsgDlgType::Information, QMessageBox::Ok, this);
         return;
     }
-    const bool statusVariable = std::any_of(nodes.begin(), nodes.end(), [](const TLocationNode* n) {
-        const THVTObject* o = HVTProxy()->GetObject(n->id);
-        return o && o->ObjectType == otVariable && o->ObjectIsReadOnly;
-    });
     if (statusVariable && !yes(tr("Deleting status variables is not recommended. Those variables will be "
                                   "recreated on each Halvetra startup. Continue?")))
         return;
-    const bool children =
-        std::any_of(nodes.begin(), nodes.end(), [](const TLocationNode* n) { return !n->children.empty(); });
     if (children && !yes(tr("Selected objects have child objects, which will be deleted aswell. Continue?")))
         return;
 
-    // The order is fixed before the first call: messages may change the tree
-    // while the calls run.
+    // The order is fixed before the first call: each subtree as shown now,
+    // deepest first, the selected object last.
     std::vector<THVTID> order;
-    for (const TLocationNode* n : nodes) {
-        if (std::find(order.begin(), order.end(), n->id) != order.end())
+    for (THVTID id : ids) {
+        const TLocationNode* n = fModel->nodeOf(id);
+        if (!n || std::find(order.begin(), order.end(), id) != order.end())
             continue;
         collectSubtree(n, order);
-        order.push_back(n->id);
+        order.push_back(id);
     }
     VTLocations->selectionModel()->clearSelection();
     std::vector<THVTID> done;
@@ -1117,32 +1134,32 @@ void TfrmViewLocations::Paste()
 
 void TfrmViewLocations::DuplicateSelected()
 {
-    const auto nodes = selectedNodes();
-    if (nodes.empty() || !MainInterface())
+    // Ids, not nodes: the picker runs the event loop.
+    std::vector<THVTID> ids;
+    for (const TLocationNode* n : selectedNodes())
+        ids.push_back(n->id);
+    if (ids.empty() || !MainInterface())
         return;
     THVTID picked = fSelected;
     if (!MainInterface()->CreateSelectTree(TObjectTypes{}, TVarTypes{}, picked))
         return;
     fSelected = picked;
-    std::vector<THVTID> ids;
-    for (const TLocationNode* n : nodes)
-        ids.push_back(n->id);
     for (THVTID id : ids)
         duplicateInto(id, picked);
 }
 
 void TfrmViewLocations::LinkSelected()
 {
-    const auto nodes = selectedNodes();
-    if (nodes.empty() || !MainInterface())
+    // Ids, not nodes: the picker runs the event loop.
+    std::vector<THVTID> ids;
+    for (const TLocationNode* n : selectedNodes())
+        ids.push_back(n->id);
+    if (ids.empty() || !MainInterface())
         return;
     THVTID picked = fSelected;
     if (!MainInterface()->CreateSelectTree(TObjectTypes{}, TVarTypes{}, picked))
         return;
     fSelected = picked;
-    std::vector<THVTID> ids;
-    for (const TLocationNode* n : nodes)
-        ids.push_back(n->id);
     for (THVTID id : ids)
         createLink(id, picked);
 }
