@@ -443,6 +443,7 @@ void TfrmViewLocations::actBuildTree()
     fModel->setSortOrder(header->sortIndicatorSection(), header->sortIndicatorOrder());
     const std::vector<THVTID> misplaced = fModel->build(fTreeView);
     fBuilt = true;
+    VTLocations->setRootIsDecorated(fTreeView != tvList);
     if (TLocationNode* root = fModel->nodeOf(0); root && fTreeView != tvList)
         VTLocations->expand(fModel->indexOf(root));
     // Core, I/O, splitter and configurator instances belong at the root. A
