@@ -380,6 +380,32 @@ TEST(DemoServerProcess, StatePersistsAndACorruptFileStopsTheStart)
     EXPECT_EQ(check.readAll(), content);
 }
 
+TEST(DemoServerProcess, KilledWhileSavingItStillStartsFromAWholeStateFile)
+{
+    QTemporaryDir data;
+    const QStringList args{QStringLiteral("--data"), data.path(), QStringLiteral("--objects"),
+                           QStringLiteral("3000"), QStringLiteral("--simulate")};
+    for (int round = 0; round < 4; ++round) {
+        DemoServerProcess server(args);
+        ASSERT_TRUE(server.start(30000)) << "round " << round << ": " << startError(server);
+        {
+            Client client(server);
+            for (int i = 0; i < 30; ++i) {
+                int id = client.result("HVT_CreateCategory");
+                client.result("HVT_SetName", {id, "round " + std::to_string(round)});
+            }
+        }
+        // Saves follow changes after half a second; kill at different moments of one.
+        std::this_thread::sleep_for(std::chrono::milliseconds(450 + 60 * round));
+        server.kill();
+    }
+    DemoServerProcess last(args);
+    ASSERT_TRUE(last.start(30000)) << startError(last);
+    Client client(last);
+    json snapshot = json::parse(client.result("HVT_GetSnapshot").get<std::string>());
+    EXPECT_GE(snapshot["objects"].size(), 3000u);
+}
+
 TEST(DemoServerProcess, ScriptsRunWithPhpAndCallBackIntoTheServer)
 {
     if (!phpInstalled())

@@ -116,6 +116,16 @@ int DemoServerProcess::stop(int timeoutMs)
     return code;
 }
 
+void DemoServerProcess::kill()
+{
+    if (!m_process)
+        return;
+    m_process->kill();
+    m_process->waitForFinished(5000);
+    readOutput();
+    m_process.reset();
+}
+
 bool DemoServerProcess::isRunning() const
 {
     return m_process && m_process->state() != QProcess::NotRunning;

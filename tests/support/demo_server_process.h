@@ -28,6 +28,8 @@ public:
     bool start(int timeoutMs = 10000);
     // Stops the server (SIGTERM, then SIGKILL); returns its exit code.
     int stop(int timeoutMs = 5000);
+    // Ends the server at once (SIGKILL), as a crash would.
+    void kill();
     bool isRunning() const;
 
     QString host() const { return m_host; }
