@@ -36,36 +36,39 @@ void release(TWaiter& w)
 
 } // namespace
 
+void MirrorHandOff(const std::function<void()>& work)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || gClosed)
+        return;
+    if (QThread::currentThread() == app->thread()) {
+        work();
+        return;
+    }
+    // The same as a blocking queued invocation, except that closing the
+    // gate releases the waiting reader.
+    auto waiter = std::make_shared<TWaiter>();
+    {
+        std::lock_guard<std::mutex> guard(gWaitersLock);
+        std::erase_if(gWaiters, [](const auto& w) { return w.expired(); });
+        gWaiters.push_back(waiter);
+    }
+    QMetaObject::invokeMethod(
+        app,
+        [waiter, work] {
+            if (!gClosed)
+                Guarded([&] { work(); });
+            release(*waiter);
+        },
+        Qt::QueuedConnection);
+    std::unique_lock<std::mutex> guard(waiter->lock);
+    waiter->done.wait(guard, [&] { return waiter->finished || gClosed.load(); });
+}
+
 void InstallMirrorHandOff(THVTSOAPProxy& proxy)
 {
     gClosed = false;
-    proxy.SetHandOff([](const std::function<void()>& work) {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app || gClosed)
-            return;
-        if (QThread::currentThread() == app->thread()) {
-            work();
-            return;
-        }
-        // The same as a blocking queued invocation, except that closing the
-        // gate releases the waiting reader.
-        auto waiter = std::make_shared<TWaiter>();
-        {
-            std::lock_guard<std::mutex> guard(gWaitersLock);
-            std::erase_if(gWaiters, [](const auto& w) { return w.expired(); });
-            gWaiters.push_back(waiter);
-        }
-        QMetaObject::invokeMethod(
-            app,
-            [waiter, work] {
-                if (!gClosed)
-                    Guarded([&] { work(); });
-                release(*waiter);
-            },
-            Qt::QueuedConnection);
-        std::unique_lock<std::mutex> guard(waiter->lock);
-        waiter->done.wait(guard, [&] { return waiter->finished || gClosed.load(); });
-    });
+    proxy.SetHandOff(MirrorHandOff);
     proxy.SetInterruptedNotice([](const QString& text) {
         QCoreApplication* app = QCoreApplication::instance();
         if (!app)

@@ -6,6 +6,11 @@
 
 class THVTSOAPProxy;
 
+#include <functional>
+
+// The hand-off itself: runs work on the main thread and returns after it ran
+// (or when the gate closed).
+void MirrorHandOff(const std::function<void()>& work);
 // Installs the hand-off and the "interrupted" notice on the mirror.
 void InstallMirrorHandOff(THVTSOAPProxy& proxy);
 // Closes the gate: pending and later work is dropped, waiting readers return.

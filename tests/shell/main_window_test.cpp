@@ -346,6 +346,40 @@ TEST_F(MainWindowTest, EscapeClosesTheActiveViewThenTheWindow)
     EXPECT_EQ(finished.count(), 1);
 }
 
+TEST_F(MainWindowTest, ViewsCanKeepEscapeForThemselves)
+{
+    class TEditingView : public TObjectView, public IEscapeHandler
+    {
+    public:
+        using TObjectView::TObjectView;
+        bool HandleEscape() override { return Keep; }
+        bool Keep = true;
+    };
+    TfrmMain& w = connected();
+    auto* view = new TEditingView(3);
+    TViewContainer* c = w.DockView(view);
+    EXPECT_FALSE(w.HandleEscape());
+    EXPECT_TRUE(w.Containers().contains(c));
+    view->Keep = false;
+    EXPECT_TRUE(w.HandleEscape());
+    EXPECT_FALSE(w.Containers().contains(c));
+}
+
+TEST_F(MainWindowTest, LocationViewSwitchOpensALogicalTree)
+{
+    ASSERT_TRUE(startServer());
+    QList<TTreeView> modes;
+    TMainExtensions::instance().LocationView = [&](TTreeView mode) -> QWidget* {
+        modes << mode;
+        return new TFakeLocationView(mode);
+    };
+    TfrmMain& w = startConsole({address(), QStringLiteral("/locationview")});
+    ASSERT_TRUE(w.Connected());
+    EXPECT_EQ(modes, QList<TTreeView>{tvLogical});
+    ASSERT_NE(w.ActiveContainer(), nullptr);
+    EXPECT_NE(dynamic_cast<ILocationView*>(w.ActiveContainer()->View()), nullptr);
+}
+
 TEST_F(MainWindowTest, EmptyDockingAreaOffersAddView)
 {
     TfrmMain& w = connected();
