@@ -125,7 +125,8 @@ void HttpFrontend::setupRoutes(httplib::Server& http, bool internal)
         });
     }
 
-    auto handler = [this, internal](const httplib::Request& req, httplib::Response& res) {
+    auto handler = [this, internal](const httplib::Request& req, httplib::Response& res,
+                                    const std::string& body) {
         CallContext context;
         if (internal) {
             int depth = -1;
@@ -149,9 +150,17 @@ void HttpFrontend::setupRoutes(httplib::Server& http, bool internal)
             return;
         }
         std::string out = m_server.dispatcher().handleBody(
-            req.body, context, [this, internal](const std::string& method, const json& params) {
-                if (!internal)
-                    record(method, dumpJson(params));
+            body, context, [this, internal](const std::string& method, const json& params) {
+                if (internal)
+                    return;
+                if (method == "HVT_SetSecurity" && params.is_array() && params.size() > 1) {
+                    // The security password never goes into the record in the clear.
+                    json masked = params;
+                    masked[1] = "***";
+                    record(method, dumpJson(masked));
+                    return;
+                }
+                record(method, dumpJson(params));
             });
         if (out.empty()) {
             res.status = 204;
@@ -159,8 +168,20 @@ void HttpFrontend::setupRoutes(httplib::Server& http, bool internal)
         }
         res.set_content(std::move(out), "application/json; charset=utf-8");
     };
-    http.Post("/api/", handler);
-    http.Post("/api", handler);
+    // The body is read here whatever the request's Content-Type says: clients
+    // that send none get curl's form type, which the library would otherwise
+    // cap at 8 KB (too little for scripts and media content).
+    auto reading = [handler](const httplib::Request& req, httplib::Response& res,
+                             const httplib::ContentReader& reader) {
+        std::string body;
+        reader([&body](const char* data, size_t length) {
+            body.append(data, length);
+            return true;
+        });
+        handler(req, res, body);
+    };
+    http.Post("/api/", reading);
+    http.Post("/api", reading);
     if (!internal) {
         // The device description an SSDP answer's LOCATION points to.
         http.Get("/upnp/", [this](const httplib::Request&, httplib::Response& res) {

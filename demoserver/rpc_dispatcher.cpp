@@ -2,6 +2,8 @@
 
 #include "json_text.h"
 
+#include <algorithm>
+
 namespace demo {
 
 const char* paramKindName(ParamKind kind)
@@ -203,10 +205,47 @@ std::string RpcDispatcher::handleOne(const json& request, CallContext& context,
     return out;
 }
 
+namespace {
+
+// Deepest nesting of arrays and objects in a JSON text (strings skipped).
+// Copying, printing and freeing nested values recurses, so deep nesting from
+// a client must be refused before it becomes a value.
+size_t nestingDepth(const std::string& text)
+{
+    size_t depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+            deepest = std::max(deepest, ++depth);
+        else if ((c == ']' || c == '}') && depth > 0)
+            --depth;
+    }
+    return deepest;
+}
+
+constexpr size_t kMaxNesting = 256;
+
+} // namespace
+
 std::string
 RpcDispatcher::handleBody(const std::string& body, CallContext& context,
                           const std::function<void(const std::string&, const json&)>& record) const
 {
+    if (nestingDepth(body) > kMaxNesting)
+        return errorResponse(nullptr, RPC_PARSE_ERROR,
+                             "Parse error: JSON nested deeper than " + std::to_string(kMaxNesting) +
+                                 " levels");
     json request;
     try {
         request = json::parse(body);

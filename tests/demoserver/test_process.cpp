@@ -47,7 +47,10 @@ public:
             m_http.set_basic_auth(user, password);
     }
 
-    httplib::Result post(const std::string& body) { return m_http.Post("/api/", body, "application/json"); }
+    httplib::Result post(const std::string& body, const char* contentType = "application/json")
+    {
+        return m_http.Post("/api/", body, contentType);
+    }
 
     // The full response object of one call.
     json call(const std::string& method, json params = json::array())
@@ -113,6 +116,7 @@ TEST(DemoServerProcess, StartsOnEphemeralPortAndRecordsCalls)
     int id = client.result("HVT_CreateCategory");
     client.call("HVT_SetName", {id, "Küche"});
     client.call("HVT_SetName", {id}); // refused, still recorded
+    client.call("HVT_SetSecurity", {2, "do-not-record-me"});
 
     // The device description discovery answers point to.
     httplib::Client plain(server.host().toStdString(), server.port());
@@ -121,14 +125,15 @@ TEST(DemoServerProcess, StartsOnEphemeralPortAndRecordsCalls)
     EXPECT_NE(description->body.find("<friendlyName>Halvetra Demo Server</friendlyName>"), std::string::npos);
 
     const auto calls = server.recordedCalls();
-    ASSERT_EQ(calls.size(), 5);
+    ASSERT_EQ(calls.size(), 6);
+    EXPECT_EQ(calls[5]["params"], json::array({2, "***"}));
     EXPECT_EQ(calls[2], (json{{"method", "HVT_CreateCategory"}, {"params", json::array()}}));
     EXPECT_EQ(calls[3], (json{{"method", "HVT_SetName"}, {"params", {id, "Küche"}}}));
     EXPECT_EQ(calls[4]["params"], json::array({id}));
     EXPECT_EQ(server.recordedMethods(),
               (QStringList{QStringLiteral("HVT_GetKernelVersion"), QStringLiteral("HVT_GetSnapshot"),
                            QStringLiteral("HVT_CreateCategory"), QStringLiteral("HVT_SetName"),
-                           QStringLiteral("HVT_SetName")}));
+                           QStringLiteral("HVT_SetName"), QStringLiteral("HVT_SetSecurity")}));
     EXPECT_EQ(server.stop(), 0);
 }
 
@@ -147,6 +152,9 @@ TEST(DemoServerProcess, MalformedRequestsGiveJsonRpcErrorsNotCrashes)
         {"", -32700},
         {std::string("\xff\xfe\x00garbage", 10), -32700},
         {std::string(200000, '['), -32700},
+        {R"({"jsonrpc":"2.0","method":"HVT_GetKernelVersion","id":1,"params":[)" + std::string(100000, '[') +
+             std::string(100000, ']') + "]}",
+         -32700},
         {"42", -32600},
         {"[]", -32600},
         {R"({"jsonrpc":"2.0","id":1})", -32600},
@@ -163,6 +171,14 @@ TEST(DemoServerProcess, MalformedRequestsGiveJsonRpcErrorsNotCrashes)
         EXPECT_EQ(answer["error"]["code"], c.code) << c.body.substr(0, 40);
         EXPECT_EQ(answer["jsonrpc"], "2.0");
     }
+    // Clients that send no JSON content type still get their big calls through.
+    auto big = client.post(R"({"jsonrpc":"2.0","method":"HVT_GetKernelVersion","params":[")" +
+                               std::string(300000, 'x') + R"("],"id":1})",
+                           "application/x-www-form-urlencoded");
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->status, 200);
+    EXPECT_EQ(json::parse(big->body)["error"]["code"], -32602);
+
     // A batch answers each call; a notification answers nothing.
     auto batch = client.post(R"([{"jsonrpc":"2.0","method":"HVT_GetKernelVersion","id":"a"},)"
                              R"({"jsonrpc":"2.0","method":"HVT_Nope","id":"b"}])");
