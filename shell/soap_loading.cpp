@@ -20,6 +20,8 @@ TfrmSOAPLoading::TfrmSOAPLoading(QWidget* owner)
     setObjectName(QStringLiteral("frmSOAPLoading"));
     setWindowTitle(tr("Loading..."));
     setModal(false);
+    // A frame of its own, for desktops that draw none around it.
+    setStyleSheet(QStringLiteral("#frmSOAPLoading { border: 1px solid palette(mid); }"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(18, 14, 24, 14);
     layout->setSpacing(14);
