@@ -9,7 +9,7 @@ ROOT=$(pwd)
 bash scripts/setup.sh
 export CCACHE_DIR=${CCACHE_DIR:-$ROOT/build/.ccache}
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j "$(nproc)"
+cmake --build build/release -j "$(nproc)" --target halvetra-demo-server halvetra-console halvetra-cli
 BIN=build/release/bin
 
 DATA=${HALVETRA_DEMO_DATA:-$ROOT/build/demo-data}
