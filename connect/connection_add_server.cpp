@@ -1,6 +1,6 @@
-#include "connection_add_server.h"
+#include "connect/connection_add_server.h"
 
-#include "connect_ui.h"
+#include "viewkit/message_dlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -128,7 +128,7 @@ void TfrmConnectionAddServer::accept()
 {
     const QString cleaned = CleanAddress(edAddress->text().trimmed());
     if (cleaned.isEmpty()) {
-        ConnectMessageBox(this, QMessageBox::Warning, tr("Please enter the server's address!"));
+        MessageDlg(tr("Please enter the server's address!"), TMsgDlgType::Warning, QMessageBox::Ok, this);
         edAddress->setFocus();
         return;
     }

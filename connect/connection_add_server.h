@@ -2,7 +2,7 @@
 // server. Addresses under the relay domain fix port and type.
 #pragma once
 
-#include "server_list.h"
+#include "connect/server_list.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
-#include "connection_login.h"
+#include "connect/connection_login.h"
 
-#include "connect_ui.h"
+#include "viewkit/message_dlg.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -8,8 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-std::function<int(TfrmConnectionLogin&)> TfrmConnectionLogin::ExecHook;
 
 TfrmConnectionLogin::TfrmConnectionLogin(QWidget* parent) : QDialog(parent)
 {
@@ -74,7 +72,7 @@ bool TfrmConnectionLogin::Execute(QWidget* parent, QString& username, QString& p
 {
     TfrmConnectionLogin dialog(parent);
     dialog.setCredentials(username, password);
-    const int result = ExecHook ? ExecHook(dialog) : ConnectExec(dialog);
+    const int result = ExecModal(dialog);
     if (result != QDialog::Accepted)
         return false;
     username = dialog.username();

@@ -4,8 +4,6 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QCheckBox;
 class QLineEdit;
 
@@ -27,8 +25,6 @@ public:
     // Shows the dialog modally with the attempted credentials; on OK writes
     // the entered ones back and returns true.
     static bool Execute(QWidget* parent, QString& username, QString& password, bool& savePassword);
-    // Test hook: when set, Execute calls it instead of exec().
-    static std::function<int(TfrmConnectionLogin&)> ExecHook;
 
 protected:
     void showEvent(QShowEvent* event) override;

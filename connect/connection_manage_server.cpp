@@ -1,6 +1,7 @@
-#include "connection_manage_server.h"
+#include "connect/connection_manage_server.h"
 
-#include "connect_ui.h"
+#include "viewkit/message_dlg.h"
+#include "viewkit/theme_icon.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -14,9 +15,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <exception>
-
-std::function<int(TfrmConnectionAddServer&)> TfrmConnectionManageServer::AddServerDialogHook;
 
 namespace {
 
@@ -28,21 +26,6 @@ enum
     colEdit,
     colDelete
 };
-
-QIcon themedIcon(const char* themeName, const char* fallback)
-{
-    return QIcon::fromTheme(QString::fromLatin1(themeName), QIcon(QString::fromLatin1(fallback)));
-}
-
-// UI entry points never let an error escape into the event loop.
-template <typename F> void guarded(QWidget* parent, F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        ConnectMessageBox(parent, QMessageBox::Critical, QString::fromUtf8(e.what()));
-    }
-}
 
 bool lessByName(const TServerEntry& a, const TServerEntry& b)
 {
@@ -97,7 +80,7 @@ TfrmConnectionManageServer::TfrmConnectionManageServer(TServerList& servers, QWi
     btnOK->setDefault(true);
     btnCancel = new QPushButton(tr("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnNew, &QPushButton::clicked, this, [this] { guarded(this, [this] { NewServer(); }); });
+    connect(btnNew, &QPushButton::clicked, this, [this] { Guarded([this] { NewServer(); }, this); });
     connect(btnProxy, &QPushButton::clicked, this, [this] { ShowProxySettings(this); });
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -123,8 +106,9 @@ void TfrmConnectionManageServer::RebuildList()
 {
     const int selected = SelectedIndex();
     lvServers->clear();
-    const QIcon edit = themedIcon("document-edit", ":/connect/icons/edit.svg");
-    const QIcon remove = themedIcon("edit-delete", ":/connect/icons/delete.svg");
+    const QIcon edit = ThemeIcon(QStringLiteral("document-edit"), QStringLiteral(":/connect/icons/edit.svg"));
+    const QIcon remove =
+        ThemeIcon(QStringLiteral("edit-delete"), QStringLiteral(":/connect/icons/delete.svg"));
     const auto& servers = fServers.GetServers();
     std::vector<int> order(servers.size());
     for (size_t i = 0; i < order.size(); ++i)
@@ -172,7 +156,7 @@ void TfrmConnectionManageServer::HeaderClicked(int column)
 {
     if (column > colType) {
         lvServers->header()->setSortIndicator(fSortColumn, fSortOrder);
-        ConnectMessageBox(this, QMessageBox::Information, tr("You cannot sort by this column"));
+        MessageDlg(tr("You cannot sort by this column"), TMsgDlgType::Information, QMessageBox::Ok, this);
         return;
     }
     if (column == fSortColumn)
@@ -196,25 +180,20 @@ void TfrmConnectionManageServer::itemPressed(QTreeWidgetItem* item, int column)
         return;
     const int index = item->data(colName, Qt::UserRole).toInt();
     if (column == colEdit)
-        guarded(this, [&] { EditServer(index); });
+        Guarded([&] { EditServer(index); }, this);
     else if (column == colDelete)
-        guarded(this, [&] { DeleteServer(index); });
-}
-
-int TfrmConnectionManageServer::runAddServer(TfrmConnectionAddServer& dialog)
-{
-    return AddServerDialogHook ? AddServerDialogHook(dialog) : ConnectExec(dialog);
+        Guarded([&] { DeleteServer(index); }, this);
 }
 
 void TfrmConnectionManageServer::EditServer(int index)
 {
     TfrmConnectionAddServer dialog(this);
     dialog.setEntry(fServers.GetServers().at(static_cast<size_t>(index)), fServers.Password(index));
-    while (runAddServer(dialog) == QDialog::Accepted) {
+    while (ExecModal(dialog) == QDialog::Accepted) {
         const TServerEntry e = dialog.entry();
         if (fServers.IsDuplicate(e.host, e.port, index)) {
-            ConnectMessageBox(this, QMessageBox::Critical,
-                              tr("Server for same host and port already exists!"));
+            MessageDlg(tr("Server for same host and port already exists!"), TMsgDlgType::Error,
+                       QMessageBox::Ok, this);
             continue;
         }
         fServers.UpdateServer(index, e, dialog.password());
@@ -225,8 +204,8 @@ void TfrmConnectionManageServer::EditServer(int index)
 
 void TfrmConnectionManageServer::DeleteServer(int index)
 {
-    if (ConnectMessageBox(this, QMessageBox::Question, tr("Do you really want to delete this server?"),
-                          QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    if (MessageDlg(tr("Do you really want to delete this server?"), TMsgDlgType::Confirmation,
+                   QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
         return;
     fServers.RemoveServer(index);
     RebuildList();
@@ -235,11 +214,11 @@ void TfrmConnectionManageServer::DeleteServer(int index)
 void TfrmConnectionManageServer::NewServer()
 {
     TfrmConnectionAddServer dialog(this);
-    while (runAddServer(dialog) == QDialog::Accepted) {
+    while (ExecModal(dialog) == QDialog::Accepted) {
         const TServerEntry e = dialog.entry();
         if (fServers.IsDuplicate(e.host, e.port)) {
-            ConnectMessageBox(this, QMessageBox::Critical,
-                              tr("Server for same host and port already exists!"));
+            MessageDlg(tr("Server for same host and port already exists!"), TMsgDlgType::Error,
+                       QMessageBox::Ok, this);
             continue;
         }
         const int index = fServers.AddServer(e, dialog.password());
@@ -267,7 +246,7 @@ void ShowProxySettings(QWidget* parent)
                              "~/.profile or your desktop's network settings) and start the console again. "
                              "Connections to 127.0.0.1 never use a proxy.")
             .arg(env("https_proxy"), env("http_proxy"), env("no_proxy"));
-    ConnectMessageBox(parent, QMessageBox::Information, text);
+    MessageDlg(text, TMsgDlgType::Information, QMessageBox::Ok, parent);
 }
 
 std::optional<int> ChooseServer(TServerList& servers, QWidget* parent)
@@ -280,15 +259,15 @@ std::optional<int> ChooseServer(TServerList& servers, QWidget* parent)
                              dialog.accept();
                      });
     for (;;) {
-        if (ConnectExec(dialog) != QDialog::Accepted)
+        if (ExecModal(dialog) != QDialog::Accepted)
             return std::nullopt;
         const int index = dialog.SelectedIndex();
         if (index >= 0)
             return index;
         if (servers.GetServers().empty())
             return std::nullopt;
-        ConnectMessageBox(&dialog, QMessageBox::Information,
-                          QCoreApplication::translate("TfrmConnectionManageServer",
-                                                      "Please select a server to connect to!"));
+        MessageDlg(QCoreApplication::translate("TfrmConnectionManageServer",
+                                               "Please select a server to connect to!"),
+                   TMsgDlgType::Information, QMessageBox::Ok, &dialog);
     }
 }

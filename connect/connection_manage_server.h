@@ -2,12 +2,11 @@
 // "New". Every change is saved at once; OK and Cancel only close.
 #pragma once
 
-#include "connection_add_server.h"
-#include "server_list.h"
+#include "connect/connection_add_server.h"
+#include "connect/server_list.h"
 
 #include <QDialog>
 
-#include <functional>
 #include <optional>
 
 class QAbstractButton;
@@ -41,14 +40,9 @@ public:
     QPushButton* btnCancel;
     QPushButton* btnProxy;
 
-    // Test hook: called with each "Add server" dialog before it is shown;
-    // returns the result to use instead of exec() when set.
-    static std::function<int(TfrmConnectionAddServer&)> AddServerDialogHook;
-
 private:
     void sortRows();
     void itemPressed(QTreeWidgetItem* item, int column);
-    int runAddServer(TfrmConnectionAddServer& dialog);
 
     TServerList& fServers;
     int fSortColumn = 2;

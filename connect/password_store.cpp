@@ -1,6 +1,6 @@
-#include "password_store.h"
+#include "connect/password_store.h"
 
-#include "connect_ui.h"
+#include "viewkit/message_dlg.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -184,7 +184,7 @@ void NotifyKeyringUnavailable()
     if (gNotice)
         gNotice(text);
     else
-        ConnectMessageBox(nullptr, QMessageBox::Information, text);
+        MessageDlg(text, TMsgDlgType::Information);
 }
 
 void ResetKeyringUnavailableNotice()

@@ -64,7 +64,7 @@ void SetPasswordStore(IPasswordStore* store);
 
 // Called at most once per process, the first time a password could not be
 // kept because there is no keyring. The default shows an information box
-// through ConnectMessageBox.
+// (MessageDlg).
 void SetKeyringUnavailableNotice(std::function<void(const QString& text)> notice);
 void NotifyKeyringUnavailable();
 void ResetKeyringUnavailableNotice(); // tests: allow the notice again

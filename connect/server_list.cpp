@@ -1,6 +1,6 @@
-#include "server_list.h"
+#include "connect/server_list.h"
 
-#include "password_store.h"
+#include "connect/password_store.h"
 
 #include <QCoreApplication>
 #include <QSettings>

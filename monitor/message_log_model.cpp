@@ -1,4 +1,4 @@
-#include "message_log_model.h"
+#include "monitor/message_log_model.h"
 
 #include "core/hvt_records.h"
 

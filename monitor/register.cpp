@@ -1,13 +1,14 @@
-#include "register.h"
+#include "monitor/register.h"
 
-#include "shell/main_interfaces.h"
-#include "view_message.h"
+#include "monitor/view_message.h"
+#include "viewkit/view_registry.h"
 
 #include <QCoreApplication>
 
 void RegisterMonitorViews()
 {
     TView view;
+    view.Id = kViewMessages;
     view.Title = QCoreApplication::translate("TfrmViewMessage", "View Messages");
     view.Description = QCoreApplication::translate(
         "TfrmViewMessage", "Shows/Filters Kernel, Verbose, Debug and Custom Messages");

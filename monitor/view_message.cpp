@@ -1,7 +1,10 @@
-#include "view_message.h"
+#include "monitor/view_message.h"
 
 #include "core/hvt_soap_proxy.h"
-#include "shell/message_dlg.h"
+#include "viewkit/console_context.h"
+#include "viewkit/main_interface.h"
+#include "viewkit/message_dlg.h"
+#include "viewkit/theme_icon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,10 +25,10 @@
 
 namespace {
 
-QIcon themedIcon(const char* themeName, const char* fallback)
+QIcon monitorIcon(const char* themeName, const char* fallback)
 {
-    return QIcon::fromTheme(QString::fromLatin1(themeName),
-                            QIcon(QStringLiteral(":/monitor/icons/") + QString::fromLatin1(fallback)));
+    return ThemeIcon(QString::fromLatin1(themeName),
+                     QStringLiteral(":/monitor/icons/") + QString::fromLatin1(fallback));
 }
 
 // Kind colours everywhere except where the list shows its focus: the focused
@@ -62,7 +65,7 @@ TfrmViewMessage::TfrmViewMessage(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TfrmViewMessage"));
     setWindowTitle(tr("Message View"));
-    setWindowIcon(themedIcon("utilities-terminal", "utilities_terminal.svg"));
+    setWindowIcon(monitorIcon("utilities-terminal", "utilities_terminal.svg"));
 
     fModel = new TMessageLogModel(this);
     vtMessages = new QTreeView(this);
@@ -89,14 +92,14 @@ TfrmViewMessage::TfrmViewMessage(QWidget* parent) : QWidget(parent)
     tbMain->setObjectName(QStringLiteral("tbMain"));
     tbMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     tbMain->setIconSize(QSize(16, 16));
-    actStart = tbMain->addAction(themedIcon("media-playback-start", "start.svg"), tr("Start"));
-    actStop = tbMain->addAction(themedIcon("media-playback-stop", "stop.svg"), tr("Stop"));
-    actClear = tbMain->addAction(themedIcon("edit-clear", "clear.svg"), tr("Clear"));
+    actStart = tbMain->addAction(monitorIcon("media-playback-start", "start.svg"), tr("Start"));
+    actStop = tbMain->addAction(monitorIcon("media-playback-stop", "stop.svg"), tr("Stop"));
+    actClear = tbMain->addAction(monitorIcon("edit-clear", "clear.svg"), tr("Clear"));
     tbMain->addSeparator();
-    actLimit = tbMain->addAction(themedIcon("view-limit", "limit.svg"), tr("Limit Messages"));
+    actLimit = tbMain->addAction(monitorIcon("view-limit", "limit.svg"), tr("Limit Messages"));
     actLimit->setCheckable(true);
     actLimit->setChecked(true);
-    actAutoScroll = tbMain->addAction(themedIcon("go-bottom", "autoscroll.svg"), tr("AutoScroll"));
+    actAutoScroll = tbMain->addAction(monitorIcon("go-bottom", "autoscroll.svg"), tr("AutoScroll"));
     actAutoScroll->setCheckable(true);
     actAutoScroll->setChecked(true);
 
@@ -113,13 +116,13 @@ TfrmViewMessage::TfrmViewMessage(QWidget* parent) : QWidget(parent)
     btnFilters = new QToolButton(tbMain);
     btnFilters->setObjectName(QStringLiteral("btnFilters"));
     btnFilters->setText(tr("Filters"));
-    btnFilters->setIcon(themedIcon("view-filter", "filter.svg"));
+    btnFilters->setIcon(monitorIcon("view-filter", "filter.svg"));
     btnFilters->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     btnFilters->setPopupMode(QToolButton::InstantPopup);
     btnFilters->setMenu(filters);
     tbMain->addWidget(btnFilters);
     tbMain->addSeparator();
-    actQuickFilter = tbMain->addAction(themedIcon("edit-find", "quickfilter.svg"), tr("Quick Filter"));
+    actQuickFilter = tbMain->addAction(monitorIcon("edit-find", "quickfilter.svg"), tr("Quick Filter"));
     actQuickFilter->setCheckable(true);
     edQuickFilter = new QLineEdit(tbMain);
     edQuickFilter->setObjectName(QStringLiteral("edQuickFilter"));
@@ -136,7 +139,7 @@ TfrmViewMessage::TfrmViewMessage(QWidget* parent) : QWidget(parent)
     actExpand->setShortcut(QKeySequence(Qt::Key_Space));
     actExpand->setCheckable(true);
     pmRow->addSeparator();
-    actCopy = pmRow->addAction(themedIcon("edit-copy", "copy.svg"), tr("Copy"));
+    actCopy = pmRow->addAction(monitorIcon("edit-copy", "copy.svg"), tr("Copy"));
     actCopy->setShortcut(QKeySequence::Copy);
     // The keys are handled by the list itself (eventFilter), so they act only
     // while it has the focus; the menu just shows them.

@@ -3,8 +3,8 @@
 // limit, auto-scroll, a quick filter and row commands.
 #pragma once
 
-#include "message_log_model.h"
-#include "shell/main_interfaces.h"
+#include "monitor/message_log_model.h"
+#include "viewkit/view_interfaces.h"
 
 #include <QWidget>
 

@@ -1,16 +1,16 @@
-// Pictures of the console: the desktop theme's icon when it has one, the
-// bundled picture otherwise. Names are freedesktop icon names; the
-// underscore form used by the view registry ("utilities_terminal") is
-// accepted too.
+// The console's shared set of bundled pictures (resources/icons). The theme
+// comes first where one is wanted: see ThemeIcon and HVTIcon in
+// viewkit/theme_icon.h.
 #pragma once
 
 #include <QIcon>
-#include <QPixmap>
 #include <QString>
 
-QIcon HVTIcon(const QString& name);
-// Only the bundled picture (stable look in screenshots and tab images).
+// The freedesktop form of a picture name ("utilities_terminal" becomes
+// "utilities-terminal").
+QString HVTIconName(const QString& name);
+// Only the bundled picture (stable look in screenshots and tab images); a
+// null icon when there is none of that name.
 QIcon HVTBundledIcon(const QString& name);
-QPixmap HVTPixmap(const QString& name, int size);
 // True when a bundled picture of that name exists.
 bool HVTHasBundledIcon(const QString& name);

@@ -1,11 +1,11 @@
-#include "add_view.h"
+#include "shell/add_view.h"
 
-#include "message_dlg.h"
-#include "resources/hvt_icons.h"
+#include "viewkit/dialog_header.h"
+#include "viewkit/message_dlg.h"
+#include "viewkit/theme_icon.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QFrame>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -70,28 +70,6 @@ public:
 
 } // namespace
 
-QWidget* CreateDialogHeader(const QString& title, const QString& subtitle, QWidget* parent)
-{
-    auto* header = new QFrame(parent);
-    header->setObjectName(QStringLiteral("pHeader"));
-    header->setAutoFillBackground(true);
-    QPalette pal = header->palette();
-    pal.setColor(QPalette::Window, pal.color(QPalette::Base));
-    header->setPalette(pal);
-    header->setFrameShape(QFrame::StyledPanel);
-    auto* layout = new QVBoxLayout(header);
-    layout->setContentsMargins(14, 10, 14, 10);
-    auto* lblTitle = new QLabel(title, header);
-    QFont f = lblTitle->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.15);
-    lblTitle->setFont(f);
-    layout->addWidget(lblTitle);
-    auto* lblSubtitle = new QLabel(subtitle, header);
-    layout->addWidget(lblSubtitle);
-    return header;
-}
-
 TfrmAddView::TfrmAddView(const std::vector<TView>& views, QWidget* parent) : QDialog(parent), fViews(views)
 {
     setObjectName(QStringLiteral("frmAddView"));
@@ -110,10 +88,9 @@ TfrmAddView::TfrmAddView(const std::vector<TView>& views, QWidget* parent) : QDi
     lvViews->setSelectionMode(QAbstractItemView::SingleSelection);
     lvViews->setUniformItemSizes(true);
     for (const TView& v : fViews) {
-        auto* item = new QListWidgetItem(
-            HVTIcon(v.Image), QCoreApplication::translate("ViewRegistry", qPrintable(v.Title)), lvViews);
-        item->setData(kDescriptionRole,
-                      QCoreApplication::translate("ViewRegistry", qPrintable(v.Description)));
+        // Titles and descriptions come translated from the registration.
+        auto* item = new QListWidgetItem(HVTIcon(v.Image), v.Title, lvViews);
+        item->setData(kDescriptionRole, v.Description);
     }
     auto* listBox = new QVBoxLayout;
     listBox->setContentsMargins(10, 0, 10, 0);
@@ -133,10 +110,10 @@ TfrmAddView::TfrmAddView(const std::vector<TView>& views, QWidget* parent) : QDi
     resize(460, 480);
 }
 
-bool TfrmAddView::SelectTitle(const QString& title)
+bool TfrmAddView::SelectId(const QString& id)
 {
     for (size_t i = 0; i < fViews.size(); ++i)
-        if (fViews[i].Title == title) {
+        if (fViews[i].Id == id) {
             lvViews->setCurrentRow(int(i));
             return true;
         }

@@ -2,7 +2,7 @@
 // kind is the dialog's result.
 #pragma once
 
-#include "main_interfaces.h"
+#include "viewkit/view_registry.h"
 
 #include <QDialog>
 
@@ -19,8 +19,8 @@ public:
 
     // The chosen kind after OK, else nullptr.
     const TView* SelectedView() const { return fSelected; }
-    // Selects the row of a title (tests and keyboard users).
-    bool SelectTitle(const QString& title);
+    // Selects the row of a kind by its id.
+    bool SelectId(const QString& id);
 
     QListWidget* lvViews;
     QPushButton* btnOK;
@@ -32,7 +32,3 @@ private:
     std::vector<TView> fViews; // sorted by Position
     const TView* fSelected = nullptr;
 };
-
-// The white header strip of the console's dialogs: a bold title and a line
-// below it.
-QWidget* CreateDialogHeader(const QString& title, const QString& subtitle, QWidget* parent);

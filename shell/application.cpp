@@ -1,17 +1,16 @@
-#include "application.h"
-
-#include "connect_services.h"
-#include "hand_off.h"
-#include "main_interfaces.h"
-#include "main_window.h"
-#include "make_connection.h"
-#include "message_dlg.h"
-#include "platform.h"
-#include "server_connection.h"
-#include "view_welcome.h"
+#include "shell/application.h"
 
 #include "connect/server_list.h"
 #include "core/hvt_soap_proxy.h"
+#include "shell/connect_services.h"
+#include "shell/hand_off.h"
+#include "shell/main_window.h"
+#include "shell/make_connection.h"
+#include "shell/server_connection.h"
+#include "shell/view_welcome.h"
+#include "viewkit/console_context.h"
+#include "viewkit/message_dlg.h"
+#include "viewkit/platform.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
-#include "certificate_trust.h"
+#include "shell/certificate_trust.h"
 
-#include "message_dlg.h"
-#include "resources/hvt_icons.h"
+#include "viewkit/message_dlg.h"
+#include "viewkit/theme_icon.h"
 
 #include <QDialogButtonBox>
 #include <QFontDatabase>

@@ -1,12 +1,10 @@
-#include "connect_services.h"
+#include "shell/connect_services.h"
 
-#include "message_dlg.h"
-#include "server_connection.h"
-
-#include "connect/connect_ui.h"
 #include "connect/connection_login.h"
 #include "connect/connection_manage_server.h"
 #include "connect/server_list.h"
+#include "shell/server_connection.h"
+#include "viewkit/message_dlg.h"
 
 #include <QCoreApplication>
 
@@ -32,23 +30,6 @@ TStoredServer stored(TServerList& servers, int index)
                    TMsgDlgType::Warning);
     }
     return s;
-}
-
-TMsgDlgType typeOf(QMessageBox::Icon icon)
-{
-    switch (icon) {
-    case QMessageBox::Information:
-        return TMsgDlgType::Information;
-    case QMessageBox::Warning:
-        return TMsgDlgType::Warning;
-    case QMessageBox::Critical:
-        return TMsgDlgType::Error;
-    case QMessageBox::Question:
-        return TMsgDlgType::Confirmation;
-    case QMessageBox::NoIcon:
-        break;
-    }
-    return TMsgDlgType::Plain;
 }
 
 } // namespace
@@ -89,7 +70,4 @@ void InstallConnectServices(TServerList& servers)
         return TfrmConnectionLogin::Execute(parent, username, password, savePassword);
     };
     s.IsRelayHost = [](const QString& host) { return IsRelayAddress(host); };
-    SetConnectMessageBox(
-        [](QWidget* parent, QMessageBox::Icon icon, const QString& text,
-           QMessageBox::StandardButtons buttons) { return MessageDlg(text, typeOf(icon), buttons, parent); });
 }

@@ -1,6 +1,5 @@
 // Wires the stored server list and the login dialog of the connection
-// component into the start-up (TConnectionServices), and routes the
-// component's message boxes through the console's own.
+// component into the start-up (TConnectionServices).
 #pragma once
 
 class TServerList;

@@ -1,8 +1,7 @@
-#include "hand_off.h"
-
-#include "message_dlg.h"
+#include "shell/hand_off.h"
 
 #include "core/hvt_soap_proxy.h"
+#include "viewkit/message_dlg.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

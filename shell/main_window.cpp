@@ -1,19 +1,23 @@
-#include "main_window.h"
-
-#include "add_view.h"
-#include "application.h"
-#include "make_connection.h"
-#include "message_dlg.h"
-#include "modified_objects.h"
-#include "platform.h"
-#include "server_connection.h"
-#include "soap_loading.h"
-#include "view_container.h"
-#include "view_website.h"
+#include "shell/main_window.h"
 
 #include "core/hvt_soap_proxy.h"
 #include "core/rpc_calls.h"
-#include "resources/hvt_icons.h"
+#include "shell/add_view.h"
+#include "shell/application.h"
+#include "shell/make_connection.h"
+#include "shell/modified_objects.h"
+#include "shell/server_connection.h"
+#include "shell/view_container.h"
+#include "shell/view_website.h"
+#include "viewkit/busy.h"
+#include "viewkit/console_context.h"
+#include "viewkit/main_extensions.h"
+#include "viewkit/message_dlg.h"
+#include "viewkit/platform.h"
+#include "viewkit/soap_loading.h"
+#include "viewkit/theme_icon.h"
+#include "viewkit/view_interfaces.h"
+#include "viewkit/view_registry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +27,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSettings>
 #include <QTabBar>
 #include <QThread>
 #include <QTimer>
@@ -30,6 +35,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -40,6 +46,18 @@ const char* const kUtilsControl = "{B69010EA-96D5-46DF-B885-24821B8C8DBD}";
 const char* const kSkinControl = "{E8C1043A-E2C2-4CC8-88DC-CBF02D45E15E}";
 const char* const kNotificationControl = "{D4B231D6-8141-4B9E-9B32-82DA3AEEAB78}";
 constexpr int kInstanceActive = 102;
+
+// The saved layout: which views were open (by kind id), the names of their
+// docks and the window's dock state, in the per-user store. The version
+// changes when the dock arrangement would no longer restore sensibly.
+constexpr int kLayoutVersion = 1;
+const QString kLayoutGroup = QStringLiteral("Layout");
+
+std::unique_ptr<QSettings> consoleSettings()
+{
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                       QStringLiteral("Halvetra"));
+}
 
 // Start-up measurement (HVT_STARTUP_REPORT set): reports on standard output
 // when the first view docked after the mirror loaded is painted (the view or
@@ -158,8 +176,10 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
 
     if (HasSwitch(QStringLiteral("/record")))
         resize(1280, 720);
-    else if (QScreen* screen = QGuiApplication::primaryScreen())
-        resize(screen->availableSize().boundedTo(QSize(1400, 900)));
+    else if (!restoreGeometry(
+                 consoleSettings()->value(kLayoutGroup + QStringLiteral("/Geometry")).toByteArray()))
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            resize(screen->availableSize().boundedTo(QSize(1400, 900)));
     SetMainInterface(this);
 }
 
@@ -320,12 +340,12 @@ void TfrmMain::afterConnect()
                     proxy->ObjectList.size());
         std::fflush(stdout);
     }
-    openStartViews();
+    const bool restored = openStartViews();
     if (report && !Containers().isEmpty())
         new TFirstPaintProbe(Containers().first()->View(), this);
     if (HasSwitch(QStringLiteral("/locationview")))
         CreateLocationView(tvLogical);
-    else if (const QList<TViewContainer*> all = Containers(); !all.isEmpty())
+    else if (const QList<TViewContainer*> all = Containers(); !restored && !all.isEmpty())
         activateContainer(all.first());
     tmrEmptyArea->start();
 }
@@ -347,21 +367,113 @@ void TfrmMain::findCoreModules()
     SetCoreModuleIDs({FArchiveControlID, FUtilsControlID, FSkinControlID, FNotificationControlID});
 }
 
-QWidget* TfrmMain::openRegisteredView(const QString& title)
+TViewContainer* TfrmMain::openRegisteredView(const QString& id, const QString& dockName, int treeView)
 {
-    const TView* kind = TViewHandler::instance().FindByTitle(title);
+    const TView* kind = TViewHandler::instance().FindById(id);
     if (!kind || !kind->ViewClass)
         return nullptr;
     QWidget* view = kind->ViewClass();
-    if (view)
-        DockView(view);
-    return view;
+    if (!view)
+        return nullptr;
+    if (auto* location = dynamic_cast<ILocationView*>(view);
+        location && treeView >= tvLogical && treeView <= tvList)
+        location->SetTreeView(TTreeView(treeView));
+    TViewContainer* container = dockView(view, false, dockName);
+    container->SetViewId(kind->Id);
+    return container;
 }
 
-void TfrmMain::openStartViews()
+bool TfrmMain::openStartViews()
 {
-    Guarded([this] { openRegisteredView(QStringLiteral("Welcome Page")); }, this);
-    Guarded([this] { openRegisteredView(QStringLiteral("View Messages")); }, this);
+    bool restored = false;
+    Guarded([&] { restored = RestoreLayout(); }, this);
+    if (restored)
+        return true;
+    Guarded([this] { openRegisteredView(kViewWelcome); }, this);
+    Guarded([this] { openRegisteredView(kViewMessages); }, this);
+    return false;
+}
+
+// ---------------------------------------------------------------- saved layout
+
+void TfrmMain::SaveLayout()
+{
+    const std::unique_ptr<QSettings> settings = consoleSettings();
+    settings->beginGroup(kLayoutGroup);
+    settings->remove(QStringLiteral("Views"));
+    settings->beginWriteArray(QStringLiteral("Views"));
+    const TViewContainer* current = ActiveContainer();
+    int index = 0;
+    int active = -1;
+    for (TViewContainer* c : Containers()) {
+        // Views about one object are not reopened: the object may be gone.
+        if (c->ViewId().isEmpty())
+            continue;
+        settings->setArrayIndex(index);
+        settings->setValue(QStringLiteral("Id"), c->ViewId());
+        settings->setValue(QStringLiteral("Dock"), c->objectName());
+        if (auto* location = dynamic_cast<ILocationView*>(c->View()))
+            settings->setValue(QStringLiteral("TreeView"), int(location->GetTreeView()));
+        if (c == current)
+            active = index;
+        ++index;
+    }
+    settings->endArray();
+    settings->setValue(QStringLiteral("Active"), active);
+    settings->setValue(QStringLiteral("State"), saveState(kLayoutVersion));
+    settings->setValue(QStringLiteral("Geometry"), saveGeometry());
+    settings->endGroup();
+}
+
+bool TfrmMain::RestoreLayout()
+{
+    struct TSavedView
+    {
+        QString Id;
+        QString Dock;
+        int TreeView;
+    };
+    std::vector<TSavedView> saved;
+    const std::unique_ptr<QSettings> settings = consoleSettings();
+    settings->beginGroup(kLayoutGroup);
+    const int count = settings->beginReadArray(QStringLiteral("Views"));
+    for (int i = 0; i < count; ++i) {
+        settings->setArrayIndex(i);
+        saved.push_back({settings->value(QStringLiteral("Id")).toString(),
+                         settings->value(QStringLiteral("Dock")).toString(),
+                         settings->value(QStringLiteral("TreeView"), -1).toInt()});
+    }
+    settings->endArray();
+    const QByteArray state = settings->value(QStringLiteral("State")).toByteArray();
+    const int active = settings->value(QStringLiteral("Active"), -1).toInt();
+    settings->endGroup();
+
+    // Kinds this build does not register (a "/debug"-only view, say) are
+    // left out; nothing restorable means the default views.
+    TViewContainer* first = nullptr;
+    TViewContainer* activeContainer = nullptr;
+    for (size_t i = 0; i < saved.size(); ++i) {
+        TViewContainer* container = nullptr;
+        Guarded([&] { container = openRegisteredView(saved[i].Id, saved[i].Dock, saved[i].TreeView); }, this);
+        if (!container)
+            continue;
+        if (!first)
+            first = container;
+        if (int(i) == active)
+            activeContainer = container;
+    }
+    if (!first)
+        return false;
+    if (!state.isEmpty())
+        restoreState(state, kLayoutVersion);
+    activateContainer(activeContainer ? activeContainer : first);
+    scheduleTabBarUpdate();
+    return true;
+}
+
+void TfrmMain::ForgetLayout()
+{
+    consoleSettings()->remove(kLayoutGroup);
 }
 
 // ---------------------------------------------------------------- docking
@@ -386,11 +498,19 @@ QString TfrmMain::uniqueObjectName(QWidget* view) const
 
 TViewContainer* TfrmMain::DockView(QWidget* view, bool floating)
 {
+    return dockView(view, floating, QString());
+}
+
+TViewContainer* TfrmMain::dockView(QWidget* view, bool floating, const QString& dockName)
+{
     QSize size = view->size();
     if (!view->testAttribute(Qt::WA_Resized))
         size = view->sizeHint().expandedTo(QSize(400, 300));
     auto* container = new TViewContainer(view, this);
-    container->setObjectName(uniqueObjectName(view));
+    // A saved layout names the dock it restores into.
+    const bool nameFree =
+        !dockName.isEmpty() && !findChild<TViewContainer*>(dockName, Qt::FindDirectChildrenOnly);
+    container->setObjectName(nameFree ? dockName : uniqueObjectName(view));
     connect(container, &TViewContainer::Closed, this, &TfrmMain::viewClosed);
     connect(container, &TViewContainer::CaptionChanged, this, &TfrmMain::captionChanged);
     connect(container, &QDockWidget::topLevelChanged, this, [this] { scheduleTabBarUpdate(); });
@@ -526,6 +646,9 @@ void TfrmMain::ResetLayout()
     if (first)
         activateContainer(first);
     scheduleTabBarUpdate();
+    // The next start opens the default arrangement unless this one is saved
+    // again when the window closes.
+    ForgetLayout();
 }
 
 void TfrmMain::scheduleTabBarUpdate()
@@ -747,6 +870,9 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     event->accept();
     if (!fClosed) {
         fClosed = true;
+        // A window that never connected has no layout of its own to keep.
+        if (fConnected)
+            Guarded([this] { SaveLayout(); }, this);
         detachFromMirror();
         tmrEmptyArea->stop();
         emit Finished();
@@ -804,7 +930,7 @@ void TfrmMain::CreateAddView()
         return;
     if (QWidget* view = kind->ViewClass()) {
         view->setParent(this, view->windowFlags());
-        DockView(view);
+        DockView(view)->SetViewId(kind->Id);
     }
 }
 
@@ -966,7 +1092,7 @@ void TfrmMain::CreateLocationView(TTreeView TreeView)
         return;
     if (auto* location = dynamic_cast<ILocationView*>(view))
         location->SetTreeView(TreeView);
-    DockView(view);
+    DockView(view)->SetViewId(kViewLocations);
 }
 
 void TfrmMain::CreateEventView(THVTID ObjectID)

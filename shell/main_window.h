@@ -4,7 +4,8 @@
 // which views open other views and dialogs.
 #pragma once
 
-#include "main_interfaces.h"
+#include "viewkit/main_interface.h"
+#include "viewkit/view_types.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -40,7 +41,18 @@ public:
     QList<TViewContainer*> Containers() const; // in docking order
     TViewContainer* ContainerOf(const QWidget* view) const;
     const QList<QPointer<QWidget>>& CreatedViews() const { return FCreatedViews; }
+    // All open views docked as tabs of one group; the saved layout is
+    // forgotten.
     void ResetLayout();
+
+    // The layout in the per-user store: the open views of registered kinds
+    // (by id, with the names of their docks) and the dock arrangement. Saved
+    // when the window closes after a connection, restored in place of the
+    // default views after the next one.
+    void SaveLayout();
+    // False when nothing restorable was saved.
+    bool RestoreLayout();
+    void ForgetLayout();
 
     // The mirror's message sink: every open view in opening order, then the
     // unregister and rename rules.
@@ -117,7 +129,10 @@ private:
     bool connectToServer();
     void afterConnect();
     void findCoreModules();
-    void openStartViews();
+    // Restores the saved layout, else opens the welcome and message views;
+    // true when it restored.
+    bool openStartViews();
+    TViewContainer* dockView(QWidget* view, bool floating, const QString& dockName);
     void placeContainer(TViewContainer* container);
     void activateContainer(TViewContainer* container);
     void noteActive(TViewContainer* container);
@@ -127,7 +142,10 @@ private:
     void scheduleTabBarUpdate();
     QString uniqueObjectName(QWidget* view) const;
     void notAvailable();
-    QWidget* openRegisteredView(const QString& title);
+    // Opens and docks a view of a registered kind; nullptr when the kind is
+    // not registered. treeView: the mode of a location tree, -1 for none.
+    TViewContainer* openRegisteredView(const QString& id, const QString& dockName = QString(),
+                                       int treeView = -1);
     // Docks a view made by a component for one object, with that object as
     // the container's help context.
     void dockObjectView(QWidget* view, THVTID id, bool floating);

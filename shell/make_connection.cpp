@@ -1,13 +1,13 @@
-#include "make_connection.h"
-
-#include "certificate_trust.h"
-#include "main_interfaces.h"
-#include "message_dlg.h"
-#include "platform.h"
+#include "shell/make_connection.h"
 
 #include "core/hvt_soap_proxy.h"
 #include "core/json_rpc.h"
 #include "core/rpc_calls.h"
+#include "shell/certificate_trust.h"
+#include "viewkit/busy.h"
+#include "viewkit/console_context.h"
+#include "viewkit/message_dlg.h"
+#include "viewkit/platform.h"
 
 #include <QCoreApplication>
 #include <QDir>

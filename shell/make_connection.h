@@ -3,7 +3,7 @@
 // check with its self-update, and the loading of the mirror.
 #pragma once
 
-#include "server_connection.h"
+#include "shell/server_connection.h"
 
 class QWidget;
 

@@ -1,9 +1,10 @@
-#include "modified_objects.h"
-
-#include "add_view.h"
-#include "message_dlg.h"
+#include "shell/modified_objects.h"
 
 #include "core/hvt_soap_proxy.h"
+#include "viewkit/busy.h"
+#include "viewkit/console_context.h"
+#include "viewkit/dialog_header.h"
+#include "viewkit/message_dlg.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 // or Ignore on a failure), "Discard all" closes without saving.
 #pragma once
 
-#include "main_interfaces.h"
+#include "viewkit/view_interfaces.h"
 
 #include <QDialog>
 

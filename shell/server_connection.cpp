@@ -1,4 +1,4 @@
-#include "server_connection.h"
+#include "shell/server_connection.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -8,7 +8,6 @@
 #include <QUrl>
 
 #include <stdexcept>
-
 #include <zlib.h>
 
 namespace {

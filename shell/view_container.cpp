@@ -1,7 +1,7 @@
-#include "view_container.h"
+#include "shell/view_container.h"
 
-#include "main_interfaces.h"
-#include "message_dlg.h"
+#include "viewkit/message_dlg.h"
+#include "viewkit/view_interfaces.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>

@@ -17,6 +17,10 @@ public:
     QString Key() const { return fKey; }
     int HelpContext() const { return fHelpContext; }
     void SetHelpContext(int id) { fHelpContext = id; }
+    // The registered kind of the view (its fixed id), empty for views made
+    // for one object; a saved layout reopens views by this id.
+    QString ViewId() const { return fViewId; }
+    void SetViewId(const QString& id) { fViewId = id; }
 
     QString Caption() const { return windowTitle(); }
     // Changes the caption; emits CaptionChanged when it differs.
@@ -42,6 +46,7 @@ protected:
 private:
     QPointer<QWidget> fView;
     QString fKey;
+    QString fViewId;
     int fHelpContext = 0;
     bool fClosing = false;
     bool fForce = false;

@@ -1,8 +1,8 @@
-#include "view_website.h"
+#include "shell/view_website.h"
 
-#include "message_dlg.h"
-#include "platform.h"
-#include "resources/hvt_icons.h"
+#include "viewkit/message_dlg.h"
+#include "viewkit/platform.h"
+#include "viewkit/theme_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,7 +3,7 @@
 // shown, and offers to open it again; without an address it asks for one.
 #pragma once
 
-#include "main_interfaces.h"
+#include "viewkit/view_interfaces.h"
 
 #include <QWidget>
 

@@ -1,12 +1,17 @@
-#include "view_welcome.h"
-
-#include "message_dlg.h"
-#include "platform.h"
+#include "shell/view_welcome.h"
 
 #include "core/hvt_soap_proxy.h"
 #include "core/rpc_calls.h"
-#include "resources/hvt_icons.h"
+#include "viewkit/busy.h"
+#include "viewkit/console_context.h"
+#include "viewkit/main_extensions.h"
+#include "viewkit/main_interface.h"
+#include "viewkit/message_dlg.h"
+#include "viewkit/platform.h"
+#include "viewkit/theme_icon.h"
+#include "viewkit/view_registry.h"
 
+#include <QCoreApplication>
 #include <QEnterEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -430,8 +435,9 @@ void TfrmViewWelcome::ManageForms()
 void RegisterShellViews()
 {
     TView welcome;
-    welcome.Title = QStringLiteral("Welcome Page");
-    welcome.Description = QStringLiteral("Start Page with various shortcuts");
+    welcome.Id = kViewWelcome;
+    welcome.Title = QCoreApplication::translate("TfrmViewWelcome", "Welcome Page");
+    welcome.Description = QCoreApplication::translate("TfrmViewWelcome", "Start Page with various shortcuts");
     welcome.Image = QStringLiteral("preferences_desktop_locale");
     welcome.Position = 0;
     welcome.ViewClass = [] { return new TfrmViewWelcome; };

@@ -2,7 +2,7 @@
 // keyboard shortcuts for adding objects, and the usage-data question.
 #pragma once
 
-#include "main_interfaces.h"
+#include "viewkit/view_interfaces.h"
 
 #include <QLabel>
 #include <QWidget>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/hvt_records.h"
-#include "shell/main_interfaces.h"
+#include "viewkit/view_types.h"
 
 #include <QAbstractItemModel>
 #include <QColor>

@@ -1,8 +1,8 @@
 #include "tree/object_references.h"
 
 #include "core/hvt_soap_proxy.h"
-#include "shell/main_interfaces.h"
 #include "tree/tree_icons.h"
+#include "viewkit/console_context.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>

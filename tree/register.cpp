@@ -1,14 +1,16 @@
 #include "tree/register.h"
 
-#include "shell/main_interfaces.h"
 #include "tree/select_tree.h"
 #include "tree/view_locations.h"
+#include "viewkit/main_extensions.h"
+#include "viewkit/view_registry.h"
 
 #include <QCoreApplication>
 
 void RegisterTreeViews()
 {
     TView view;
+    view.Id = kViewLocations;
     view.Title = QCoreApplication::translate("TfrmViewLocations", "Location Tree");
     view.Description =
         QCoreApplication::translate("TfrmViewLocations", "Instances, Variables, Script together in one tree");

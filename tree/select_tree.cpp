@@ -1,7 +1,7 @@
 #include "tree/select_tree.h"
 
-#include "shell/message_dlg.h"
 #include "tree/view_locations.h"
+#include "viewkit/message_dlg.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 // The object picker: the location tree in select mode inside a modal dialog.
 #pragma once
 
-#include "shell/main_interfaces.h"
+#include "viewkit/view_types.h"
 
 #include <QDialog>
 

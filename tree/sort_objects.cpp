@@ -2,10 +2,11 @@
 
 #include "core/hvt_soap_proxy.h"
 #include "core/rpc_calls.h"
-#include "resources/hvt_icons.h"
-#include "shell/main_interfaces.h"
-#include "shell/message_dlg.h"
 #include "tree/tree_icons.h"
+#include "viewkit/busy.h"
+#include "viewkit/console_context.h"
+#include "viewkit/message_dlg.h"
+#include "viewkit/theme_icon.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -3,13 +3,17 @@
 #include "core/hvt_soap_proxy.h"
 #include "core/json_rpc.h"
 #include "core/rpc_calls.h"
-#include "resources/hvt_icons.h"
-#include "shell/message_dlg.h"
-#include "shell/platform.h"
 #include "tree/image_preview.h"
 #include "tree/object_references.h"
 #include "tree/sort_objects.h"
 #include "tree/tree_icons.h"
+#include "viewkit/busy.h"
+#include "viewkit/console_context.h"
+#include "viewkit/main_extensions.h"
+#include "viewkit/main_interface.h"
+#include "viewkit/message_dlg.h"
+#include "viewkit/platform.h"
+#include "viewkit/theme_icon.h"
 
 #include <QActionGroup>
 #include <QApplication>

@@ -5,8 +5,8 @@
 // picker.
 #pragma once
 
-#include "shell/main_interfaces.h"
 #include "tree/location_model.h"
+#include "viewkit/view_interfaces.h"
 
 #include <QTreeView>
 #include <QWidget>

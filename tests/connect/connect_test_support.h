@@ -1,10 +1,11 @@
-// Scripted answers for the connection dialogs' message boxes and a fresh
-// settings file and keyring per test.
+// The connection tests' fixture: the scoped hooks of the test harness, a
+// fresh settings file and an in-memory keyring per test.
 #pragma once
 
-#include "connect/connect_ui.h"
 #include "connect/password_store.h"
 #include "connect/server_list.h"
+#include "tests/support/hook_scope.h"
+#include "viewkit/message_dlg.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,45 +14,21 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-
-struct TScriptedMessages
-{
-    std::deque<QMessageBox::StandardButton> answers;
-    QStringList texts;
-
-    TScriptedMessages()
-    {
-        SetConnectMessageBox(
-            [this](QWidget*, QMessageBox::Icon, const QString& text, QMessageBox::StandardButtons) {
-                texts << text;
-                if (answers.empty())
-                    return QMessageBox::Ok;
-                auto a = answers.front();
-                answers.pop_front();
-                return a;
-            });
-    }
-    ~TScriptedMessages() { SetConnectMessageBox({}); }
-};
-
 class ConnectFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        SetPasswordStore(&keyring);
-        SetRelayDomain(QStringLiteral("connect.halvetra.example"));
+        hooks.Set(SetPasswordStore, &keyring, nullptr);
+        hooks.Set(SetRelayDomain, QStringLiteral("connect.halvetra.example"), QString());
         ResetKeyringUnavailableNotice();
-        SetKeyringUnavailableNotice([this](const QString& text) { notices << text; });
-    }
-    void TearDown() override
-    {
-        SetPasswordStore(nullptr);
-        SetKeyringUnavailableNotice({});
-        SetRelayDomain(QString());
+        hooks.Defer(ResetKeyringUnavailableNotice);
+        hooks.Set(
+            SetKeyringUnavailableNotice, [this](const QString& text) { notices << text; }, nullptr);
     }
     QString settingsFile() const { return dir.filePath(QStringLiteral("Halvetra.conf")); }
+    // The texts of the message boxes shown so far.
+    static QStringList boxTexts() { return TDialogScript::Texts(); }
 
     // Settings files are synced to disk on every save; memory-backed storage
     // keeps the many small saves of these tests fast.
@@ -61,9 +38,9 @@ protected:
                    ? QStringLiteral("/dev/shm/hvt-connect-XXXXXX")
                    : QString();
     }
+    THookScope hooks;
     QTemporaryDir dir{tempTemplate().isEmpty() ? QDir::tempPath() + QStringLiteral("/hvt-connect-XXXXXX")
                                                : tempTemplate()};
     TMemoryPasswordStore keyring;
-    TScriptedMessages messages;
     QStringList notices;
 };

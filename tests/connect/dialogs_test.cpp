@@ -1,8 +1,7 @@
-#include "connect_test_support.h"
-
 #include "connect/connection_add_server.h"
 #include "connect/connection_login.h"
 #include "connect/connection_manage_server.h"
+#include "tests/connect/connect_test_support.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,30 +10,27 @@
 #include <QSpinBox>
 #include <QTreeWidget>
 
-#include <deque>
 #include <functional>
+#include <initializer_list>
 
 namespace {
 
 using TDialogStep = std::function<int(TfrmConnectionAddServer&)>;
 
-// Answers the "Add server" dialogs in turn with the given steps.
+// Answers the next "Add server" dialogs in turn with the given steps and
+// keeps what each of them showed.
 struct TScriptedAddServer
 {
-    std::deque<TDialogStep> steps;
-    std::vector<TServerEntry> shown; // the values each opening showed
-    TScriptedAddServer()
+    std::vector<TServerEntry> shown;
+    void answer(std::initializer_list<TDialogStep> steps)
     {
-        TfrmConnectionManageServer::AddServerDialogHook = [this](TfrmConnectionAddServer& d) {
-            shown.push_back(d.entry());
-            if (steps.empty())
-                return int(QDialog::Rejected);
-            auto step = steps.front();
-            steps.pop_front();
-            return step(d);
-        };
+        for (const TDialogStep& step : steps)
+            TDialogScript::PushDialog([this, step](QDialog& d) {
+                auto& dialog = dynamic_cast<TfrmConnectionAddServer&>(d);
+                shown.push_back(dialog.entry());
+                return step(dialog);
+            });
     }
-    ~TScriptedAddServer() { TfrmConnectionManageServer::AddServerDialogHook = {}; }
 };
 
 TDialogStep typeServer(const char* host, int port, const char* name = "S")
@@ -63,23 +59,23 @@ TEST_F(ConnectFixture, NewServerRefusesDuplicatesAndReopensWithTypedValues)
     TServerList list(settingsFile());
     TfrmConnectionManageServer dlg(list);
     TScriptedAddServer script;
-    script.steps = {typeServer("srv.local", 3777, "first")};
+    script.answer({typeServer("srv.local", 3777, "first")});
     dlg.NewServer();
-    script.steps = {typeServer("srv.local", 3778, "second")};
+    script.answer({typeServer("srv.local", 3778, "second")});
     dlg.NewServer();
     // A duplicate is refused, the dialog comes back as typed; the user then
     // changes the host's case, which makes it a new server.
     script.shown.clear();
-    script.steps = {typeServer("srv.local", 3777, "dup"), [](TfrmConnectionAddServer& d) {
-                        d.edAddress->setText(QStringLiteral("SRV.local"));
-                        d.accept();
-                        return d.result();
-                    }};
+    script.answer({typeServer("srv.local", 3777, "dup"), [](TfrmConnectionAddServer& d) {
+                       d.edAddress->setText(QStringLiteral("SRV.local"));
+                       d.accept();
+                       return d.result();
+                   }});
     dlg.NewServer();
     ASSERT_EQ(script.shown.size(), 2u);
     EXPECT_EQ(script.shown[1].name, QStringLiteral("dup"));
     EXPECT_EQ(script.shown[1].host, QStringLiteral("srv.local"));
-    EXPECT_EQ(messages.texts, QStringList{QStringLiteral("Server for same host and port already exists!")});
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Server for same host and port already exists!")});
     ASSERT_EQ(list.GetServers().size(), 3u);
     EXPECT_EQ(list.SearchServer(QStringLiteral("SRV.LOCAL"), 3777), 0);
 
@@ -101,24 +97,24 @@ TEST_F(ConnectFixture, EditKeepsOwnAddressAndTypeSurvivesAddressRule)
     list.AddServer(local, QStringLiteral("pw"));
     TfrmConnectionManageServer dlg(list);
     TScriptedAddServer script;
-    script.steps = {[](TfrmConnectionAddServer& d) {
+    script.answer({[](TfrmConnectionAddServer& d) {
         EXPECT_EQ(d.cbType->currentIndex(), int(stLocal));
         EXPECT_EQ(d.edPassword->text(), QStringLiteral("pw"));
         d.edName->setText(QStringLiteral("Renamed"));
         d.accept();
         return d.result();
-    }};
+    }});
     dlg.EditServer(0);
-    EXPECT_TRUE(messages.texts.isEmpty());
+    EXPECT_TRUE(boxTexts().isEmpty());
     EXPECT_EQ(list.GetServers()[0].name, QStringLiteral("Renamed"));
     EXPECT_EQ(list.GetServers()[0].type, std::optional<int>(stLocal));
     EXPECT_EQ(list.Password(0), QStringLiteral("pw"));
 
     // Cancel leaves the entry as it was.
-    script.steps = {[](TfrmConnectionAddServer& d) {
+    script.answer({[](TfrmConnectionAddServer& d) {
         d.edName->setText(QStringLiteral("ignored"));
         return int(QDialog::Rejected);
-    }};
+    }});
     dlg.EditServer(0);
     EXPECT_EQ(list.GetServers()[0].name, QStringLiteral("Renamed"));
 }
@@ -132,11 +128,12 @@ TEST_F(ConnectFixture, DeleteAsksAndCancelDoesNotBringItBack)
         list.AddServer(e, QString());
     }
     TfrmConnectionManageServer dlg(list);
-    messages.answers = {QMessageBox::No, QMessageBox::Yes};
+    TDialogScript::PushAnswer(QMessageBox::No);
+    TDialogScript::PushAnswer(QMessageBox::Yes);
     dlg.DeleteServer(0);
     EXPECT_EQ(list.GetServers().size(), 2u);
     dlg.DeleteServer(0);
-    EXPECT_EQ(messages.texts.last(), QStringLiteral("Do you really want to delete this server?"));
+    EXPECT_EQ(boxTexts().last(), QStringLiteral("Do you really want to delete this server?"));
     dlg.reject();
     TServerList stored(settingsFile());
     ASSERT_EQ(stored.GetServers().size(), 1u);
@@ -179,7 +176,7 @@ TEST_F(ConnectFixture, SortingByHeaderClicks)
     dlg.HeaderClicked(1);
     EXPECT_EQ(rowNames(dlg), names({"Alpha", "delta", "gamma", "beta"}));
     dlg.HeaderClicked(3);
-    EXPECT_EQ(messages.texts, QStringList{QStringLiteral("You cannot sort by this column")});
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("You cannot sort by this column")});
     EXPECT_EQ(dlg.SortColumn(), 1);
 }
 
@@ -237,14 +234,15 @@ TEST_F(ConnectFixture, AddServerCleansTheAddressOnOK)
     empty.edAddress->setText(QStringLiteral("http:///"));
     empty.accept();
     EXPECT_NE(empty.result(), QDialog::Accepted);
-    EXPECT_EQ(messages.texts.size(), 1);
+    EXPECT_EQ(boxTexts().size(), 1);
 }
 
 TEST_F(ConnectFixture, LoginDialogPresetsSaveAndFocus)
 {
     QString user = QStringLiteral("admin"), pass = QStringLiteral("old");
     bool save = false;
-    TfrmConnectionLogin::ExecHook = [](TfrmConnectionLogin& d) {
+    TDialogScript::PushDialog([](QDialog& dialog) {
+        auto& d = dynamic_cast<TfrmConnectionLogin&>(dialog);
         d.show();
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Login required"));
         EXPECT_TRUE(d.chkSavePassword->isChecked());
@@ -252,19 +250,19 @@ TEST_F(ConnectFixture, LoginDialogPresetsSaveAndFocus)
         d.edPassword->setText(QStringLiteral("new"));
         d.chkSavePassword->setChecked(false);
         return int(QDialog::Accepted);
-    };
+    });
     EXPECT_TRUE(TfrmConnectionLogin::Execute(nullptr, user, pass, save));
     EXPECT_EQ(pass, QStringLiteral("new"));
     EXPECT_FALSE(save);
 
-    TfrmConnectionLogin::ExecHook = [](TfrmConnectionLogin& d) {
+    TDialogScript::PushDialog([](QDialog& dialog) {
+        auto& d = dynamic_cast<TfrmConnectionLogin&>(dialog);
         d.show();
         EXPECT_FALSE(d.chkSavePassword->isChecked());
         return int(QDialog::Rejected);
-    };
+    });
     QString u2, p2;
     EXPECT_FALSE(TfrmConnectionLogin::Execute(nullptr, u2, p2, save));
-    TfrmConnectionLogin::ExecHook = {};
 }
 
 TEST_F(ConnectFixture, ChooseServerReturnsTheSelectedEntry)
@@ -276,18 +274,15 @@ TEST_F(ConnectFixture, ChooseServerReturnsTheSelectedEntry)
         e.type = stCustom;
         list.AddServer(e, QString());
     }
-    int runs = 0;
-    SetConnectDialogExec([&](QDialog& d) {
+    TDialogScript::PushDialog([](QDialog&) { return int(QDialog::Accepted); }); // OK without a row
+    TDialogScript::PushDialog([](QDialog& d) {
         auto& dlg = dynamic_cast<TfrmConnectionManageServer&>(d);
-        if (++runs == 1)
-            return int(QDialog::Accepted);                             // OK without a row: asked to pick one
         dlg.lvServers->setCurrentItem(dlg.lvServers->topLevelItem(0)); // sorted: a.local first
         return int(QDialog::Accepted);
     });
     EXPECT_EQ(ChooseServer(list), std::optional<int>(1));
-    EXPECT_EQ(runs, 2);
-    EXPECT_EQ(messages.texts, QStringList{QStringLiteral("Please select a server to connect to!")});
-    SetConnectDialogExec([](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_EQ(TDialogScript::PendingAnswers(), 0);
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Please select a server to connect to!")});
+    // Cancel (an unanswered dialog is rejected).
     EXPECT_EQ(ChooseServer(list), std::nullopt);
-    SetConnectDialogExec({});
 }

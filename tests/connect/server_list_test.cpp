@@ -1,4 +1,4 @@
-#include "connect_test_support.h"
+#include "tests/connect/connect_test_support.h"
 
 #include <QDir>
 #include <QFile>

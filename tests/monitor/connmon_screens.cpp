@@ -10,10 +10,10 @@
 #include "connect/server_list.h"
 #include "core/hvt_soap_proxy.h"
 #include "core/json_rpc.h"
-#include "demo_server_process.h"
 #include "monitor/view_message.h"
-#include "shell/main_interfaces.h"
-#include "shell/message_dlg.h"
+#include "tests/support/demo_server_process.h"
+#include "viewkit/console_context.h"
+#include "viewkit/message_dlg.h"
 
 #include <QApplication>
 #include <QDir>

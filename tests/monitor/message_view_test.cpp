@@ -1,11 +1,14 @@
 #include "core/hvt_soap_proxy.h"
 #include "core/json_rpc.h"
-#include "demo_server_process.h"
 #include "monitor/message_log_model.h"
 #include "monitor/register.h"
 #include "monitor/view_message.h"
-#include "shell/main_interfaces.h"
-#include "shell/message_dlg.h"
+#include "tests/support/demo_server_process.h"
+#include "tests/support/hook_scope.h"
+#include "tests/support/recording_main.h"
+#include "viewkit/console_context.h"
+#include "viewkit/message_dlg.h"
+#include "viewkit/view_registry.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -40,57 +43,10 @@ void selectRow(TfrmViewMessage& v, int row)
         v.Model()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-// Records which view the message view asked the main window for.
-class TRecordingMain : public IMainInterface
-{
-public:
-    QStringList calls;
-    void CreateAddView() override {}
-    void CreateAddModuleView() override {}
-    void CreateAddExpertOptionsView() override {}
-    void CreateAddObjectView() override {}
-    THVTID CreateAddCategoryView(THVTID) override { return 0; }
-    THVTID CreateAddInstanceView(THVTID, const QString&) override { return 0; }
-    THVTID CreateAddVariableView(THVTID) override { return 0; }
-    THVTID CreateAddScriptView(THVTID) override { return 0; }
-    THVTID CreateAddEventView(THVTEventType, THVTID, bool) override { return 0; }
-    THVTID CreateAddMediaView(THVTID, THVTMediaType, bool) override { return 0; }
-    THVTID CreateAddLinkView(THVTID, THVTID) override { return 0; }
-    void CreateEditObjectView(THVTID) override {}
-    void CreateEditInstanceView(THVTID id) override { calls << QStringLiteral("EditInstance %1").arg(id); }
-    void CreateEditScriptView(THVTID id, int, int) override
-    {
-        calls << QStringLiteral("EditScript %1").arg(id);
-    }
-    void CreateEditEventView(THVTID id) override { calls << QStringLiteral("EditEvent %1").arg(id); }
-    void CreateEditVariableView(THVTID) override {}
-    void CreateEditLinkView(THVTID) override {}
-    void CreateExecuteInstanceView(THVTID) override {}
-    void CreateExecuteVariableView(THVTID id) override
-    {
-        calls << QStringLiteral("ExecuteVariable %1").arg(id);
-    }
-    void CreateLocationView(TTreeView) override {}
-    void CreateEventView(THVTID) override {}
-    void CreateStatusVariablesView(THVTID) override {}
-    void CreateDebugInstanceView(THVTID) override {}
-    THVTID CreateSelectForm() override { return 0; }
-    THVTID CreateSelectConfigurator(const QString&) override { return 0; }
-    bool CreateSelectTree(TObjectTypes, TVarTypes, THVTID&) override { return false; }
-    void CreateWebsite(const QString&) override {}
-    void CreateAddDashboard() override {}
-    void CreateEditDashboard(THVTID) override {}
-};
-
 class MessageView : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        TDialogScript::Reset();
-        TDialogScript::SetUnattended(true);
-    }
-    void TearDown() override { TDialogScript::Reset(); }
+    THookScope hooks;
     TfrmViewMessage view;
 };
 
@@ -320,25 +276,25 @@ TEST_F(MessageView, OpenGoesThroughTheMainWindowByObjectKind)
     SetHVTProxy(nullptr);
     SetMainInterface(nullptr);
     EXPECT_EQ(openable, (std::vector<bool>{true, true, true, true, false, false, false}));
-    EXPECT_EQ(main.calls,
-              (QStringList{QStringLiteral("EditInstance 10"), QStringLiteral("ExecuteVariable 11"),
-                           QStringLiteral("EditScript 12"), QStringLiteral("EditEvent 13")}));
+    EXPECT_EQ(main.Texts(), (QStringList{QStringLiteral("CreateEditInstanceView 10"),
+                                         QStringLiteral("CreateExecuteVariableView 11"),
+                                         QStringLiteral("CreateEditScriptView 12 0 0"),
+                                         QStringLiteral("CreateEditEventView 13")}));
     EXPECT_EQ(TDialogScript::Texts(), QStringList{QStringLiteral("Object #99 is not available anymore!")});
 }
 
 TEST_F(MessageView, RegisteredAtPositionOne)
 {
-    TViewHandler::instance().clear();
     RegisterMonitorViews();
-    const TView* v = TViewHandler::instance().FindByTitle(QStringLiteral("View Messages"));
+    const TView* v = TViewHandler::instance().FindById(kViewMessages);
     ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->Title, QStringLiteral("View Messages"));
     EXPECT_EQ(v->Position, 1);
     EXPECT_EQ(v->Image, QStringLiteral("utilities_terminal"));
     EXPECT_EQ(v->Description, QStringLiteral("Shows/Filters Kernel, Verbose, Debug and Custom Messages"));
     std::unique_ptr<QWidget> w(v->ViewClass());
     EXPECT_NE(dynamic_cast<IWindow*>(w.get()), nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Message View"));
-    TViewHandler::instance().clear();
 }
 
 TEST_F(MessageView, RowKeysActWhileTheListHasFocus)

@@ -1,8 +1,7 @@
 // The start-up's connection paths against the demo server: command-line
 // forms, stored entries, login, refusals, certificates and the version test.
-#include "shell_fixture.h"
-
 #include "shell/view_container.h"
+#include "tests/shell/shell_fixture.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>
@@ -21,16 +20,18 @@ QProcessEnvironment withPassword(const QString& password)
     return env;
 }
 
+// Answers the next login dialog.
 void answerLogin(const QString& user, const QString& password, bool save, int* calls = nullptr)
 {
-    TfrmConnectionLogin::ExecHook = [=](TfrmConnectionLogin& dialog) {
+    TDialogScript::PushDialog([=](QDialog& d) {
+        auto& dialog = dynamic_cast<TfrmConnectionLogin&>(d);
         if (calls)
             ++*calls;
         dialog.edUsername->setText(user);
         dialog.edPassword->setText(password);
         dialog.chkSavePassword->setChecked(save);
         return int(QDialog::Accepted);
-    };
+    });
 }
 
 } // namespace
@@ -177,7 +178,10 @@ TEST_F(ConnectionTest, FailedOrCancelledLoginEndsTheAttempt)
     EXPECT_TRUE(servers->GetServers().empty());
 
     freshMirror();
-    TfrmConnectionLogin::ExecHook = [](TfrmConnectionLogin&) { return int(QDialog::Rejected); };
+    TDialogScript::PushDialog([](QDialog& dialog) {
+        EXPECT_NE(dynamic_cast<TfrmConnectionLogin*>(&dialog), nullptr);
+        return int(QDialog::Rejected);
+    });
     TfrmMain& w2 = startConsole({address()});
     EXPECT_FALSE(w2.Connected());
     EXPECT_TRUE(TerminationRequested());

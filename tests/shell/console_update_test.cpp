@@ -1,6 +1,6 @@
 // The console version check and self-update: when an update may run, the
 // three answers to the question, and the files after an update.
-#include "shell_fixture.h"
+#include "tests/shell/shell_fixture.h"
 
 #include <QFile>
 #include <QFileInfo>

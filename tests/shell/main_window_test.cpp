@@ -1,19 +1,19 @@
 // The main window against a connected demo server: message distribution,
 // the unregister and rename rules, caption renames, docking, the close query,
 // Escape, the empty docking area, the "Add View" dialog and the banner.
-#include "shell_fixture.h"
-
+#include "core/rpc_calls.h"
 #include "shell/add_view.h"
 #include "shell/modified_objects.h"
-#include "shell/soap_loading.h"
 #include "shell/view_container.h"
 #include "shell/view_website.h"
-
-#include "core/rpc_calls.h"
+#include "tests/shell/shell_fixture.h"
+#include "viewkit/busy.h"
+#include "viewkit/soap_loading.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
@@ -56,13 +56,6 @@ protected:
         TfrmMain& w = startConsole({address()});
         EXPECT_TRUE(w.Connected()) << boxTexts().join(QLatin1Char('\n')).toStdString();
         return w;
-    }
-
-    void TearDown() override
-    {
-        TMainExtensions::instance() = TMainExtensions();
-        TConnectionServices::instance().ChooseServer = nullptr;
-        ShellFixture::TearDown();
     }
 };
 
@@ -404,10 +397,17 @@ TEST_F(MainWindowTest, AddViewListsKindsByPositionAndDocksTheChoice)
 {
     TfrmMain& w = connected();
     QStringList log;
-    TView later{QStringLiteral("Later"), QStringLiteral("Registered first"), QStringLiteral("appointment"),
-                12, [&log] { return new TRecordingView(QStringLiteral("Later"), log); }};
-    TView recorder{QStringLiteral("Recorder"), QStringLiteral("Records"),
-                   QStringLiteral("utilities_terminal"), 1,
+    TView later{QStringLiteral("later"),
+                QStringLiteral("Later"),
+                QStringLiteral("Registered first"),
+                QStringLiteral("appointment"),
+                12,
+                [&log] { return new TRecordingView(QStringLiteral("Later"), log); }};
+    TView recorder{QStringLiteral("recorder"),
+                   QStringLiteral("Recorder"),
+                   QStringLiteral("Records"),
+                   QStringLiteral("utilities_terminal"),
+                   1,
                    [&log] { return new TRecordingView(QStringLiteral("Recorder"), log); }};
     TViewHandler::instance().AddView(later);
     TViewHandler::instance().AddView(recorder);
@@ -422,7 +422,7 @@ TEST_F(MainWindowTest, AddViewListsKindsByPositionAndDocksTheChoice)
     EXPECT_EQ(dialog.SelectedView(), nullptr);
 
     TDialogScript::PushDialog([](QDialog& d) {
-        static_cast<TfrmAddView&>(d).SelectTitle(QStringLiteral("Recorder"));
+        static_cast<TfrmAddView&>(d).SelectId(QStringLiteral("recorder"));
         d.accept();
         return d.result();
     });
@@ -500,7 +500,7 @@ TEST_F(MainWindowTest, WelcomeLinksGoThroughTheMainInterface)
     EXPECT_EQ(instanceFilter, QStringLiteral("(Configurator)"));
 
     emit welcome->Link(QStringLiteral("Open Visualization"))->clicked();
-    EXPECT_EQ(openedURLs, QStringList{QStringLiteral("http://127.0.0.1:%1/").arg(server->port())});
+    EXPECT_EQ(hooks.OpenedURLs, QStringList{QStringLiteral("http://127.0.0.1:%1/").arg(server->port())});
     emit welcome->Link(QStringLiteral("Listview"))->clicked();
     EXPECT_EQ(TDialogScript::Texts().last(), QStringLiteral("This function is not available in this build."));
 }
@@ -517,4 +517,164 @@ TEST_F(MainWindowTest, RecordSwitchOpensTheVisualizationInAWebsiteView)
     auto* website = qobject_cast<TfrmViewWebsite*>(w.ActiveContainer()->View());
     ASSERT_NE(website, nullptr);
     EXPECT_EQ(website->URL(), QStringLiteral("http://127.0.0.1:%1/").arg(server->port()));
+}
+
+// The saved layout: kinds registered under fixed ids, a location tree and
+// a view about one object (which is not reopened).
+class LayoutTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        TViewHandler::instance().AddView({QStringLiteral("recorder"), QStringLiteral("Recorder"), QString(),
+                                          QStringLiteral("utilities_terminal"), 5, [this] {
+                                              return new TRecordingView(QStringLiteral("Recorder"), log);
+                                          }});
+        TViewHandler::instance().AddView({QString(kViewLocations), QStringLiteral("Location Tree"), QString(),
+                                          QStringLiteral("applications_other"), 2,
+                                          [] { return new TFakeLocationView(tvLogical); }});
+        TMainExtensions::instance().LocationView = [](TTreeView mode) -> QWidget* {
+            return new TFakeLocationView(mode);
+        };
+    }
+
+    TfrmMain& restart()
+    {
+        freshMirror();
+        TfrmMain& w = startConsole({address()});
+        EXPECT_TRUE(w.Connected());
+        return w;
+    }
+
+    static QStringList viewIds(TfrmMain& w)
+    {
+        QStringList ids;
+        for (TViewContainer* c : w.Containers())
+            ids << c->ViewId();
+        return ids;
+    }
+
+    TViewContainer* openRecorder(TfrmMain& w)
+    {
+        TDialogScript::PushDialog([](QDialog& d) {
+            static_cast<TfrmAddView&>(d).SelectId(QStringLiteral("recorder"));
+            d.accept();
+            return d.result();
+        });
+        w.CreateAddView();
+        return w.ActiveContainer();
+    }
+
+    static bool layoutSaved()
+    {
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Halvetra"));
+        return settings.childGroups().contains(QStringLiteral("Layout"));
+    }
+
+    QStringList log;
+};
+
+TEST_F(LayoutTest, ANewWindowRestoresTheViewsAndTheirArrangement)
+{
+    TfrmMain& w = connected();
+    ASSERT_EQ(viewIds(w), QStringList{QString(kViewWelcome)});
+    w.CreateLocationView(tvPhysical);
+    TViewContainer* recorder = openRecorder(w);
+    ASSERT_NE(recorder, nullptr);
+    recorder->setFloating(true);
+    w.DockView(new TObjectView(5));
+    w.CreateLocationView(tvPhysical); // brings the tree to the front
+    QStringList docks;
+    for (TViewContainer* c : w.Containers())
+        docks << c->objectName();
+    ASSERT_TRUE(w.close());
+    EXPECT_TRUE(layoutSaved());
+
+    TfrmMain& again = restart();
+    EXPECT_EQ(viewIds(again),
+              (QStringList{QString(kViewWelcome), QString(kViewLocations), QStringLiteral("recorder")}));
+    const QList<TViewContainer*> restored = again.Containers();
+    ASSERT_EQ(restored.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(restored[i]->objectName(), docks[i]);
+    auto* tree = dynamic_cast<ILocationView*>(restored[1]->View());
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->GetTreeView(), tvPhysical);
+    EXPECT_TRUE(again.tabifiedDockWidgets(restored[0]).contains(restored[1]));
+    EXPECT_TRUE(restored[2]->isFloating());
+    EXPECT_EQ(again.ActiveContainer(), restored[1]);
+    // The restored views receive messages in the order they were opened.
+    again.MessageSink(marker());
+    EXPECT_EQ(log, QStringList{QStringLiteral("Recorder")});
+    // Opening the tree of that mode again finds the restored one.
+    again.CreateLocationView(tvPhysical);
+    EXPECT_EQ(again.Containers().size(), 3);
+}
+
+TEST_F(LayoutTest, ResetLayoutDocksEveryViewAndTheNextStartHasTheDefaults)
+{
+    TfrmMain& w = connected();
+    openRecorder(w)->setFloating(true);
+    w.CreateLocationView(tvList);
+    ASSERT_TRUE(w.close());
+
+    TfrmMain& again = restart();
+    ASSERT_EQ(again.Containers().size(), 3);
+    again.ResetLayout();
+    const QList<TViewContainer*> all = again.Containers();
+    for (TViewContainer* c : all)
+        EXPECT_FALSE(c->isFloating()) << c->objectName().toStdString();
+    EXPECT_EQ(again.tabifiedDockWidgets(all.first()).size(), all.size() - 1);
+    EXPECT_FALSE(layoutSaved());
+
+    // Gone without closing (the layout was not saved again): the defaults.
+    TfrmMain& third = restart();
+    EXPECT_EQ(viewIds(third), QStringList{QString(kViewWelcome)});
+}
+
+TEST_F(LayoutTest, ViewsAreFoundByIdNotByTitle)
+{
+    struct Case
+    {
+        const char* why;
+        QStringList savedIds;
+        QStringList opened;
+    };
+    const Case cases[] = {
+        {"nothing saved: the start views", {}, {QString(kViewWelcome)}},
+        {"a kind this build lacks is left out",
+         {QStringLiteral("gone"), QStringLiteral("recorder")},
+         {QStringLiteral("recorder")}},
+        {"nothing restorable: the start views", {QStringLiteral("gone")}, {QString(kViewWelcome)}},
+    };
+    ASSERT_TRUE(startServer());
+    // A translated title must not matter: the start finds the welcome view
+    // by its id.
+    std::vector<TView> kinds = TViewHandler::instance().Views();
+    TViewHandler::instance().clear();
+    for (TView kind : kinds) {
+        kind.Title = QStringLiteral("Übersetzt: ") + kind.Title;
+        TViewHandler::instance().AddView(kind);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        {
+            QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Halvetra"));
+            settings.remove(QStringLiteral("Layout"));
+            settings.beginGroup(QStringLiteral("Layout"));
+            settings.beginWriteArray(QStringLiteral("Views"));
+            for (int i = 0; i < c.savedIds.size(); ++i) {
+                settings.setArrayIndex(i);
+                settings.setValue(QStringLiteral("Id"), c.savedIds[i]);
+                settings.setValue(QStringLiteral("Dock"), QStringLiteral("dock_saved_%1").arg(i));
+            }
+            settings.endArray();
+            settings.endGroup();
+        }
+        freshMirror();
+        TfrmMain& w = startConsole({address()});
+        ASSERT_TRUE(w.Connected());
+        EXPECT_EQ(viewIds(w), c.opened);
+    }
 }

@@ -1,7 +1,8 @@
 // The desktop registration of the URL schemes and the hand-off of the
 // change reader's work to the main thread.
 #include "shell/hand_off.h"
-#include "shell/platform.h"
+#include "tests/support/hook_scope.h"
+#include "viewkit/platform.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -26,11 +27,15 @@ TEST(URLSchemes, DesktopEntryQuotesTheProgramPath)
 
 TEST(URLSchemes, RegisteredOnceInTheUsersApplicationsFolder)
 {
+    THookScope hooks;
     QStringList calls;
-    SetStartDetachedHandler([&](const QString& program, const QStringList& arguments, const QString&) {
-        calls << (QStringList{QFileInfo(program).fileName()} + arguments).join(QLatin1Char(' '));
-        return true;
-    });
+    hooks.Set(
+        SetStartDetachedHandler,
+        [&](const QString& program, const QStringList& arguments, const QString&) {
+            calls << (QStringList{QFileInfo(program).fileName()} + arguments).join(QLatin1Char(' '));
+            return true;
+        },
+        nullptr);
     const QString program = QStringLiteral("/usr/bin/halvetra-console");
     const QString path = RegisterURLSchemes(program);
     ASSERT_FALSE(path.isEmpty());
@@ -48,7 +53,6 @@ TEST(URLSchemes, RegisteredOnceInTheUsersApplicationsFolder)
     calls.clear();
     EXPECT_EQ(RegisterURLSchemes(program), path);
     EXPECT_TRUE(calls.isEmpty());
-    SetStartDetachedHandler({});
     QFile::remove(path);
 }
 

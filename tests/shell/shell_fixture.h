@@ -1,9 +1,8 @@
-// A main window against a demo server started for the test: private
-// settings and keyring, scripted boxes, a fresh mirror, and recorders for the
-// browser and started programs.
+// A main window against a demo server started for the test: the harness's
+// scoped hooks (private settings, scripted boxes, recorded browser), a
+// private keyring and server list, a fresh mirror, and a recorder for
+// started programs.
 #pragma once
-
-#include "demo_server_process.h"
 
 #include "connect/connection_login.h"
 #include "connect/password_store.h"
@@ -12,12 +11,18 @@
 #include "core/json_rpc.h"
 #include "shell/connect_services.h"
 #include "shell/hand_off.h"
-#include "shell/main_interfaces.h"
 #include "shell/main_window.h"
 #include "shell/make_connection.h"
-#include "shell/message_dlg.h"
-#include "shell/platform.h"
+#include "shell/server_connection.h"
 #include "shell/view_welcome.h"
+#include "tests/support/demo_server_process.h"
+#include "tests/support/hook_scope.h"
+#include "viewkit/console_context.h"
+#include "viewkit/main_extensions.h"
+#include "viewkit/message_dlg.h"
+#include "viewkit/platform.h"
+#include "viewkit/view_interfaces.h"
+#include "viewkit/view_registry.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -108,22 +113,26 @@ class ShellFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetPasswordStore(&keyring);
+        hooks.Set(SetPasswordStore, &keyring, nullptr);
         ResetKeyringUnavailableNotice();
-        SetKeyringUnavailableNotice([](const QString&) {});
-        SetRelayDomain(QStringLiteral("connect.halvetra.example"));
+        hooks.Defer(ResetKeyringUnavailableNotice);
+        hooks.Set(
+            SetKeyringUnavailableNotice, [](const QString&) {}, nullptr);
+        hooks.Set(SetRelayDomain, QStringLiteral("connect.halvetra.example"), QString());
         servers = std::make_unique<TServerList>(settings.filePath(QStringLiteral("Halvetra.conf")));
+        hooks.Assign(TConnectionServices::instance(), TConnectionServices());
         InstallConnectServices(*servers);
-        TDialogScript::Reset();
-        TDialogScript::SetUnattended(true);
         ResetTerminationRequest();
-        SetOpenURLHandler([this](const QString& url) { openedURLs << url; });
-        SetStartDetachedHandler([this](const QString& program, const QStringList& arguments, const QString&) {
-            if (!program.endsWith(QLatin1String("xdg-mime")))
-                started << (QStringList{program} + arguments);
-            return true;
-        });
-        TViewHandler::instance().clear();
+        hooks.Defer(ResetTerminationRequest);
+        // The desktop registration of the URL schemes is not counted.
+        hooks.Set(
+            SetStartDetachedHandler,
+            [this](const QString& program, const QStringList& arguments, const QString&) {
+                if (!program.endsWith(QLatin1String("xdg-mime")))
+                    started << (QStringList{program} + arguments);
+                return true;
+            },
+            nullptr);
         RegisterShellViews();
         proxy = std::make_unique<THVTSOAPProxy>();
         SetHVTProxy(proxy.get());
@@ -136,14 +145,6 @@ protected:
         stopMirror();
         SetHVTProxy(nullptr);
         proxy.reset();
-        TfrmConnectionLogin::ExecHook = nullptr;
-        SetOpenURLHandler({});
-        SetStartDetachedHandler({});
-        SetPasswordStore(nullptr);
-        SetKeyringUnavailableNotice({});
-        SetRelayDomain(QString());
-        TViewHandler::instance().clear();
-        TDialogScript::Reset();
     }
 
     void stopMirror()
@@ -191,12 +192,12 @@ protected:
 
     QStringList boxTexts() const { return TDialogScript::Texts(); }
 
+    THookScope hooks;
     TMemoryPasswordStore keyring;
     QTemporaryDir settings;
     std::unique_ptr<TServerList> servers;
     std::unique_ptr<DemoServerProcess> server;
     std::unique_ptr<THVTSOAPProxy> proxy;
     std::unique_ptr<TfrmMain> main;
-    QStringList openedURLs;
     QList<QStringList> started;
 };

@@ -1,8 +1,8 @@
 // The location tree's model over small mirrors: building in the three modes,
 // the ordering, filters, every incremental message, pictures and colours.
+#include "tests/tree/tree_fixture.h"
 #include "tree/location_model.h"
 #include "tree/tree_icons.h"
-#include "tree_fixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -584,11 +584,3 @@ TEST_F(LocationModelTest, DragRules)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

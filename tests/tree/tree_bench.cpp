@@ -4,9 +4,9 @@
 //
 //   tree_bench [objects=65535] [updates=100000] [renames=10000]
 #include "core/hvt_soap_proxy.h"
-#include "shell/main_interfaces.h"
+#include "tests/tree/tree_fixture.h"
 #include "tree/view_locations.h"
-#include "tree_fixture.h"
+#include "viewkit/console_context.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

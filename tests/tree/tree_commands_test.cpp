@@ -4,13 +4,15 @@
 #include "core/hvt_soap_proxy.h"
 #include "core/json_rpc.h"
 #include "core/rpc_calls.h"
-#include "demo_server_process.h"
-#include "shell/main_interfaces.h"
-#include "shell/message_dlg.h"
+#include "tests/support/demo_server_process.h"
+#include "tests/support/hook_scope.h"
+#include "tests/support/recording_main.h"
 #include "tree/object_references.h"
 #include "tree/select_tree.h"
 #include "tree/sort_objects.h"
 #include "tree/view_locations.h"
+#include "viewkit/console_context.h"
+#include "viewkit/message_dlg.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -30,56 +32,6 @@ const char* kGateway = "{A81C5E2F-9D46-4B3A-B7E0-2F5C8D1A6E49}";
 const char* kLight = "{C4E2A9D7-1B58-4F3E-8A06-D9B7E1C3F528}";
 const char* kUtils = "{B69010EA-96D5-46DF-B885-24821B8C8DBD}";
 
-// Records what the view asks of the main window; the picker is the real one.
-class FakeMain : public IMainInterface
-{
-public:
-    QStringList calls;
-    void CreateAddView() override {}
-    void CreateAddModuleView() override {}
-    void CreateAddExpertOptionsView() override {}
-    void CreateAddObjectView() override { calls << "AddObject"; }
-    THVTID CreateAddCategoryView(THVTID p) override { return log("AddCategory", p); }
-    THVTID CreateAddInstanceView(THVTID p, const QString& f) override
-    {
-        calls << QStringLiteral("AddInstance %1 %2").arg(p).arg(f);
-        return 0;
-    }
-    THVTID CreateAddVariableView(THVTID p) override { return log("AddVariable", p); }
-    THVTID CreateAddScriptView(THVTID p) override { return log("AddScript", p); }
-    THVTID CreateAddEventView(THVTEventType, THVTID s, bool) override { return log("AddEvent", s); }
-    THVTID CreateAddMediaView(THVTID p, THVTMediaType, bool) override { return log("AddMedia", p); }
-    THVTID CreateAddLinkView(THVTID p, THVTID) override { return log("AddLink", p); }
-    void CreateEditObjectView(THVTID id) override { log("EditObject", id); }
-    void CreateEditInstanceView(THVTID id) override { log("EditInstance", id); }
-    void CreateEditScriptView(THVTID id, int, int) override { log("EditScript", id); }
-    void CreateEditEventView(THVTID id) override { log("EditEvent", id); }
-    void CreateEditVariableView(THVTID id) override { log("EditVariable", id); }
-    void CreateEditLinkView(THVTID id) override { log("EditLink", id); }
-    void CreateExecuteInstanceView(THVTID id) override { log("ExecuteInstance", id); }
-    void CreateExecuteVariableView(THVTID id) override { log("ExecuteVariable", id); }
-    void CreateLocationView(TTreeView) override {}
-    void CreateEventView(THVTID) override {}
-    void CreateStatusVariablesView(THVTID) override {}
-    void CreateDebugInstanceView(THVTID) override {}
-    THVTID CreateSelectForm() override { return 1; }
-    THVTID CreateSelectConfigurator(const QString&) override { return 1; }
-    bool CreateSelectTree(TObjectTypes a, TVarTypes v, THVTID& id) override
-    {
-        return SelectTree(nullptr, a, v, id);
-    }
-    void CreateWebsite(const QString&) override {}
-    void CreateAddDashboard() override {}
-    void CreateEditDashboard(THVTID id) override { log("EditDashboard", id); }
-
-private:
-    THVTID log(const char* what, THVTID id)
-    {
-        calls << QStringLiteral("%1 %2").arg(QLatin1String(what)).arg(id);
-        return 0;
-    }
-};
-
 class TreeCommandsTest : public ::testing::Test
 {
 protected:
@@ -88,8 +40,11 @@ protected:
         server = std::make_unique<DemoServerProcess>();
         ASSERT_TRUE(server->start()) << server->errorString().toStdString();
         InitializeRPC(server->host(), server->port(), false, 0, QString(), QString(), QString());
-        TDialogScript::Reset();
-        TDialogScript::SetUnattended(true);
+        // What the view asks of the main window is recorded; the picker is
+        // the real one.
+        main.SelectTree = [](TObjectTypes allowed, TVarTypes allowedVars, THVTID& id) {
+            return SelectTree(nullptr, allowed, allowedVars, id);
+        };
         SetMainInterface(&main);
     }
 
@@ -97,7 +52,6 @@ protected:
     {
         view.reset();
         SetHVTProxy(nullptr);
-        SetMainInterface(nullptr);
         proxy.reset();
     }
 
@@ -159,7 +113,8 @@ protected:
 
     static QString n(int id) { return QString::number(id); }
 
-    FakeMain main;
+    THookScope hooks;
+    TRecordingMain main;
     std::unique_ptr<DemoServerProcess> server;
     std::unique_ptr<THVTSOAPProxy> proxy;
     std::unique_ptr<TfrmViewLocations> view;
@@ -420,8 +375,10 @@ TEST_F(TreeCommandsTest, OpenAndAddGoThroughTheMainInterface)
     view->tree()->selectionModel()->select(view->model()->indexOf(core),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
     view->AddObject(otInstance);
-    EXPECT_EQ(main.calls, (QStringList{"ExecuteVariable " + n(v), "EditVariable " + n(v), "AddEvent " + n(v),
-                                       "AddCategory 0", "AddInstance 0 (Core)"}));
+    EXPECT_EQ(main.Texts(),
+              (QStringList{"CreateExecuteVariableView " + n(v), "CreateEditVariableView " + n(v),
+                           "CreateAddEventView 0 " + n(v) + " false", "CreateAddCategoryView 0",
+                           "CreateAddInstanceView 0 (Core)"}));
 }
 
 TEST_F(TreeCommandsTest, SearchReferencesJumpsToTheReferencingScript)
@@ -467,10 +424,10 @@ TEST_F(TreeCommandsTest, DocumentsOpenFromAPrivateTemporaryFile)
     const int sound = object(HVT_CreateMedia(mtSound), QStringLiteral("Bell"), 0);
     open();
     QString opened;
-    TfrmViewLocations::SetOpenFileHandler([&](const QString& path) { opened = path; });
+    hooks.Set(
+        TfrmViewLocations::SetOpenFileHandler, [&](const QString& path) { opened = path; }, nullptr);
     view->selectIds({THVTID(doc)});
     view->OpenSelected();
-    TfrmViewLocations::SetOpenFileHandler(nullptr);
     ASSERT_FALSE(opened.isEmpty());
     const QFileInfo info(opened);
     EXPECT_EQ(info.suffix(), "pdf");
@@ -488,11 +445,3 @@ TEST_F(TreeCommandsTest, DocumentsOpenFromAPrivateTemporaryFile)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -5,8 +5,8 @@
 #include "core/hvt_soap_proxy.h"
 #include "core/json_rpc.h"
 #include "core/rpc_calls.h"
-#include "shell/main_interfaces.h"
 #include "tree/view_locations.h"
+#include "viewkit/console_context.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,10 @@
 // The location tree view without a server: context-menu rules, select mode,
 // type-ahead, header clicks, filters from the toolbar, marks and Copy ObjectID.
-#include "shell/main_interfaces.h"
-#include "shell/message_dlg.h"
+#include "tests/support/hook_scope.h"
+#include "tests/tree/tree_fixture.h"
 #include "tree/view_locations.h"
-#include "tree_fixture.h"
+#include "viewkit/console_context.h"
+#include "viewkit/message_dlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,8 +35,6 @@ protected:
         f.media(30, 0, "Plan", mtImage, "plan.png");
         proxy = f.load();
         SetHVTProxy(proxy.get());
-        TDialogScript::Reset();
-        TDialogScript::SetUnattended(true);
         view = std::make_unique<TfrmViewLocations>();
         view->SetTreeView(tvLogical);
     }
@@ -44,6 +43,8 @@ protected:
         view.reset();
         SetHVTProxy(nullptr);
     }
+
+    THookScope hooks;
 
     // Enabled and visible state of the context menu's items, by caption.
     std::map<QString, std::pair<bool, bool>> menuFor(THVTID id, TNodeGroup group = TNodeGroup::None)
@@ -227,11 +228,3 @@ TEST_F(ViewLocationsTest, MessagesReachTheTreeAfterItWasBuilt)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "viewkit/platform.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -24,6 +24,16 @@ void SetOpenURLHandler(TOpenURLHandler handler)
 void SetStartDetachedHandler(TStartDetachedHandler handler)
 {
     gStartDetached = std::move(handler);
+}
+
+TOpenURLHandler OpenURLHandler()
+{
+    return gOpenURL;
+}
+
+TStartDetachedHandler StartDetachedHandler()
+{
+    return gStartDetached;
 }
 
 void OpenURL(const QString& url)

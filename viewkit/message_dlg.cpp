@@ -1,4 +1,4 @@
-#include "message_dlg.h"
+#include "viewkit/message_dlg.h"
 
 #include <QApplication>
 #include <QCoreApplication>

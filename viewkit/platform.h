@@ -20,6 +20,8 @@ using TStartDetachedHandler = std::function<bool(const QString& program, const Q
 // Empty handlers restore the real behaviour.
 void SetOpenURLHandler(TOpenURLHandler handler);
 void SetStartDetachedHandler(TStartDetachedHandler handler);
+TOpenURLHandler OpenURLHandler();
+TStartDetachedHandler StartDetachedHandler();
 
 // Registers "halvetra" and "halvetras" links with this program: a desktop
 // entry in the user's applications folder, made the default handler of both

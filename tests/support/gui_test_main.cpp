@@ -1,6 +1,9 @@
-// Runs the shell tests inside a QApplication on the offscreen platform, with
-// settings, data folders and the keyring redirected away from the user's.
-#include "shell/message_dlg.h"
+// The main of every widget test: the offscreen platform, a private home with
+// its own configuration and data folders (QStandardPaths in test mode), no
+// keyring daemon, no proxy from the environment, and message boxes and
+// dialogs that nobody has to answer (unanswered boxes take their escape
+// answer, unanswered dialogs are rejected).
+#include "viewkit/message_dlg.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -8,11 +11,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
+    if (!home.isValid()) {
+        std::fprintf(stderr, "no temporary folder: %s\n", qPrintable(home.errorString()));
+        return 1;
+    }
+    // Test mode puts QStandardPaths (and so QSettings) under ~/.qttest: the
+    // private home keeps parallel test processes apart.
+    qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
@@ -21,8 +33,6 @@ int main(int argc, char** argv)
         qunsetenv(proxy);
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
-    // Nothing may wait for a person: unanswered boxes take their escape
-    // answer, unanswered dialogs are rejected.
     TDialogScript::SetUnattended(true);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

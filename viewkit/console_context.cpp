@@ -1,33 +1,9 @@
-#include "main_interfaces.h"
+#include "viewkit/console_context.h"
 
 #include <algorithm>
 
-TViewHandler& TViewHandler::instance()
-{
-    static TViewHandler handler;
-    return handler;
-}
-
-void TViewHandler::AddView(const TView& view)
-{
-    fViews.push_back(view);
-}
-
-const TView* TViewHandler::FindByTitle(const QString& title) const
-{
-    auto it = std::find_if(fViews.begin(), fViews.end(), [&](const TView& v) { return v.Title == title; });
-    return it == fViews.end() ? nullptr : &*it;
-}
-
-TMainExtensions& TMainExtensions::instance()
-{
-    static TMainExtensions extensions;
-    return extensions;
-}
-
 namespace {
 THVTSOAPProxy* gProxy = nullptr;
-IMainInterface* gMain = nullptr;
 TCoreModuleIDs gCoreModuleIDs;
 QStringList gArguments;
 } // namespace
@@ -40,16 +16,6 @@ THVTSOAPProxy* HVTProxy()
 void SetHVTProxy(THVTSOAPProxy* proxy)
 {
     gProxy = proxy;
-}
-
-IMainInterface* MainInterface()
-{
-    return gMain;
-}
-
-void SetMainInterface(IMainInterface* main)
-{
-    gMain = main;
 }
 
 const TCoreModuleIDs& CoreModuleIDs()

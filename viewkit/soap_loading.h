@@ -1,5 +1,5 @@
-// The busy indicator: a small "Loading..." window shown around long server
-// operations. ShowStatus/HideStatus (main_interfaces.h) nest through its
+// The busy indicator's window: a small "Loading..." window shown around long
+// server operations. ShowStatus/HideStatus (viewkit/busy.h) nest through its
 // counter; only the outermost pair shows and hides it.
 #pragma once
 
@@ -27,8 +27,3 @@ protected:
 private:
     int fCounter = 0;
 };
-
-// The program-wide indicator used by ShowStatus/HideStatus (the main window
-// sets its own at creation). Without one the calls only count.
-void SetStatusIndicator(TfrmSOAPLoading* indicator);
-TfrmSOAPLoading* StatusIndicator();

@@ -1,18 +1,13 @@
-#include "soap_loading.h"
+#include "viewkit/soap_loading.h"
 
-#include "main_interfaces.h"
-#include "resources/hvt_icons.h"
+#include "viewkit/busy.h"
+#include "viewkit/theme_icon.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
-
-namespace {
-TfrmSOAPLoading* gIndicator = nullptr;
-int gHeadlessCounter = 0;
-} // namespace
 
 TfrmSOAPLoading::TfrmSOAPLoading(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint)
@@ -39,8 +34,8 @@ TfrmSOAPLoading::TfrmSOAPLoading(QWidget* owner)
 
 TfrmSOAPLoading::~TfrmSOAPLoading()
 {
-    if (gIndicator == this)
-        gIndicator = nullptr;
+    if (StatusIndicator() == this)
+        SetStatusIndicator(nullptr);
 }
 
 void TfrmSOAPLoading::ShowStatus(const QString& text)
@@ -82,30 +77,4 @@ void TfrmSOAPLoading::reject()
 {
     fCounter = 0;
     QDialog::reject();
-}
-
-void SetStatusIndicator(TfrmSOAPLoading* indicator)
-{
-    gIndicator = indicator;
-}
-
-TfrmSOAPLoading* StatusIndicator()
-{
-    return gIndicator;
-}
-
-void ShowStatus(const QString& text)
-{
-    if (gIndicator)
-        gIndicator->ShowStatus(text);
-    else
-        ++gHeadlessCounter;
-}
-
-void HideStatus()
-{
-    if (gIndicator)
-        gIndicator->HideStatus();
-    else if (gHeadlessCounter > 0)
-        --gHeadlessCounter;
 }

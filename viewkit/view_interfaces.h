@@ -1,0 +1,60 @@
+// Contracts between the main window and the views. A view is a QWidget that
+// also implements the interfaces that apply to it; the main window finds them
+// with dynamic_cast.
+#pragma once
+
+#include "core/hvt_records.h"
+#include "viewkit/view_types.h"
+
+class IWindow
+{
+public:
+    virtual ~IWindow() = default;
+    virtual void MessageSink(const THVTMessage& Msg) = 0;
+};
+
+class ISavableWindow
+{
+public:
+    virtual ~ISavableWindow() = default;
+    virtual bool IsModified() = 0;
+    virtual void SaveChanges() = 0; // raises on failure
+};
+
+class IObjectWindow : public IWindow
+{
+public:
+    virtual void OpenObject(THVTID ID) = 0;
+    virtual THVTID GetObjectID() = 0;
+    virtual THVTObjectType GetObjectType() = 0;
+};
+
+class IDebugView : public IWindow
+{
+};
+
+class ILocationView : public IWindow
+{
+public:
+    virtual TTreeView GetTreeView() = 0;
+    virtual void SetTreeView(TTreeView TreeView) = 0;
+};
+
+// Optional for views: lets a view keep the Escape key (an open in-place
+// editor, a quick-filter field to empty, a running search to stop) instead of
+// having the main window close it. Return true when the view dealt with the
+// key or wants it left to its focused control; the main window then neither
+// closes the view nor swallows the key.
+class IEscapeHandler
+{
+public:
+    virtual ~IEscapeHandler() = default;
+    virtual bool HandleEscape() = 0;
+};
+
+class ISpecialPage
+{
+public:
+    virtual ~ISpecialPage() = default;
+    virtual void SetInstanceID(THVTID InstanceID) = 0;
+};
