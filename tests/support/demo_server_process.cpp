@@ -1,4 +1,4 @@
-#include "demo_server_process.h"
+#include "tests/support/demo_server_process.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
