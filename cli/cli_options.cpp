@@ -1,5 +1,7 @@
 #include "cli_options.h"
 
+#include "core/json_bounded.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -73,6 +75,8 @@ CliOptions ParseCliArguments(const QStringList& args)
             if (hex.size() != 64 ||
                 !std::all_of(hex.begin(), hex.end(), [](QChar c) { return digits.contains(c); }))
                 fail(QStringLiteral("--pin needs a SHA-256 fingerprint (64 hex digits)"));
+        } else if (arg == QLatin1String("--stall-timeout")) {
+            o.stallSeconds = parseInt(value(), 1, 86400, QStringLiteral("--stall-timeout"));
         } else if (arg == QLatin1String("--password") || arg.startsWith(QLatin1String("--password="))) {
             // A password on the command line is visible to every local user
             // through the process list.
@@ -91,11 +95,15 @@ CliOptions ParseCliArguments(const QStringList& args)
                     fail(QStringLiteral("call needs a method name"));
                 o.method = args[++i];
                 for (++i; i < args.size(); ++i) {
-                    if (!nlohmann::json::accept(args[i].toStdString()))
+                    hvt::TJsonStatus status = hvt::TJsonStatus::Ok;
+                    hvt::ParseJsonBounded(args[i].toStdString(), &status);
+                    if (status == hvt::TJsonStatus::Invalid)
                         fail(QStringLiteral("Parameter is not a JSON value: %1").arg(args[i]));
+                    if (status != hvt::TJsonStatus::Ok)
+                        fail(QStringLiteral("Parameter refused: %1").arg(hvt::JsonStatusText(status)));
                     o.params << args[i];
                 }
-                return o;
+                break;
             }
             if (o.command == CliCommand::Value || o.command == CliCommand::Location) {
                 if (i + 1 >= args.size())
@@ -122,6 +130,10 @@ CliOptions ParseCliArguments(const QStringList& args)
     }
     if (o.command == CliCommand::None)
         fail(QStringLiteral("No command given"));
+    // A pin only means something for a TLS connection; without --ssl the
+    // calls would go out in plain HTTP, unprotected.
+    if (!o.pin.isEmpty() && !o.ssl)
+        fail(QStringLiteral("--pin needs --ssl (a certificate pin protects HTTPS connections only)"));
     const bool takesJson =
         o.command == CliCommand::Tree || o.command == CliCommand::Profiles || o.command == CliCommand::Watch;
     if (o.json && !takesJson)
@@ -144,6 +156,18 @@ QString CliUsageText()
         "  --ssl           use HTTPS\n"
         "  --user U        user name; the password is read from HALVETRA_PASSWORD\n"
         "  --pin SHA256    accept the server certificate with this SHA-256 fingerprint\n"
+        "                  (with --ssl)\n"
+        "  --stall-timeout S\n"
+        "                  give up when the server sends nothing for S seconds (default 60;\n"
+        "                  600 for script runs and the snapshot)\n"
+        "\n"
+        "Proxy: the environment decides, as in the console. http_proxy (https_proxy\n"
+        "with --ssl; upper-case names too) gives the proxy as host:port or\n"
+        "http://host:port/. no_proxy lists servers reached directly, separated by\n"
+        "commas or blanks: a host name or address, host:port, or <local> for\n"
+        "loopback and private addresses (10.x, 127.x, 169.254.x, 172.16-31.x,\n"
+        "192.168.x). Names are compared by their IPv4 address. 127.0.0.1 never goes\n"
+        "through a proxy.\n"
         "\n"
         "Commands:\n"
         "  stats                         object counts, profiles, snapshot size and load time\n"

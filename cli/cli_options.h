@@ -34,7 +34,8 @@ struct CliOptions
     int port = 3777;
     bool ssl = false;
     QString user;
-    QString pin; // SHA-256 of a certificate to accept
+    QString pin;          // SHA-256 of a certificate to accept
+    int stallSeconds = 0; // 0: the client's defaults
 
     CliCommand command = CliCommand::None;
     bool json = false;

@@ -2,7 +2,9 @@
 
 #include "cli_output.h"
 #include "core/hvt_soap_proxy.h"
+#include "core/json_bounded.h"
 #include "core/json_rpc.h"
+#include "core/proxy_settings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -48,10 +50,20 @@ void CliRunner::report(const std::exception& e)
 int CliRunner::Run()
 {
     try {
+        // The same proxy rules as the console's.
+        QString proxyServer;
+        int proxyPort = 0;
+        ChooseProxy(fOptions.host, fOptions.port, fOptions.ssl, proxyServer, proxyPort);
         // The password only ever comes from the environment: command lines
         // are visible to every local user.
-        InitializeRPC(fOptions.host, fOptions.port, fOptions.ssl, 0, QString(),
+        InitializeRPC(fOptions.host, fOptions.port, fOptions.ssl, proxyPort, proxyServer,
                       qEnvironmentVariable("HALVETRA_PASSWORD"), fOptions.user);
+        if (fOptions.stallSeconds > 0) {
+            TRPCTimeouts timeouts = GetRPCTimeouts();
+            timeouts.StallSeconds = fOptions.stallSeconds;
+            timeouts.LongStallSeconds = fOptions.stallSeconds;
+            SetRPCTimeouts(timeouts);
+        }
         if (!fOptions.pin.isEmpty())
             SetRPCPinnedCertificate(fOptions.pin);
     } catch (const std::exception& e) {
@@ -68,7 +80,7 @@ int CliRunner::runCall()
     try {
         nlohmann::json params = nlohmann::json::array();
         for (const QString& p : std::as_const(fOptions.params))
-            params.push_back(nlohmann::json::parse(p.toStdString()));
+            params.push_back(hvt::ParseJsonBoundedOrThrow(p.toStdString()));
         const nlohmann::json result = CallRPC(fOptions.method, params);
         write(cliout::Dump(result) + '\n');
         return CliExitOK;

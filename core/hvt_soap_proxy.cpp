@@ -701,6 +701,7 @@ void THVTSOAPProxy::LoadAll()
     // is already mapped.
     std::string body;
     simdjson::dom::parser parser;
+    hvt::rpc_detail::BoundParserDepth(parser);
     element root;
     bool nested = false;
     size_t textLength = 0;
@@ -709,8 +710,11 @@ void THVTSOAPProxy::LoadAll()
                                                         nlohmann::json::array());
         element envelope;
         object envObj;
-        if (parser.parse(body.data(), body.size(), false).get(envelope) || envelope.get_object().get(envObj))
+        if (const auto rc = parser.parse(body.data(), body.size(), false).get(envelope))
+            hvt::rpc_detail::ThrowUnparsableResponse(rc, body.data(), body.size());
+        if (envelope.get_object().get(envObj))
             hvt::rpc_detail::ThrowInvalidResponse(body.data(), body.size());
+        hvt::rpc_detail::CheckResponseId(envObj);
         element errorMember;
         if (!envObj["error"].get(errorMember)) {
             element message;

@@ -1,4 +1,5 @@
 #include "core/json_rpc.h"
+#include "core/json_bounded.h"
 #include "core/json_rpc_p.h"
 
 #include <QByteArray>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 
@@ -31,8 +33,6 @@ std::runtime_error error(const QString& text)
 
 constexpr size_t kBodyPadding = 64;
 static_assert(kBodyPadding >= simdjson::SIMDJSON_PADDING, "the body padding must cover simdjson's");
-// Content-Length values above this are not trusted for pre-allocation.
-constexpr size_t kMaxReserve = size_t(1) << 30;
 
 struct Settings
 {
@@ -45,6 +45,8 @@ struct Settings
     QString username;
     QString pin; // normalised: lower-case hex, no colons
     TRPCMonitor monitor;
+    TRPCTimeouts timeouts;
+    TRPCReplyLimits limits;
 };
 
 std::mutex gSettingsMutex;
@@ -71,6 +73,7 @@ struct ThreadClient
     std::string configKey; // what the open connection was made for
     std::string buffer;    // reused response buffer of CallRPC
     char errorText[CURL_ERROR_SIZE] = {};
+    hvt::rpc_detail::TFakeTransport fake; // tests and fuzzing: no network
 
     ~ThreadClient()
     {
@@ -86,12 +89,22 @@ thread_local ThreadClient tClient;
 struct Exchange
 {
     std::string* body = nullptr;
-    long status = 0;
+    size_t maxBody = 0;
+    bool tooLarge = false;
+    unsigned long long announcedLength = 0; // Content-Length of a refused answer; 0 when unknown
+    long status = 0;                        // from the last status line
     std::string reason;
+    std::string location;
     std::string pin;
     std::string leafFingerprint;
     bool pinMismatch = false;
     bool writeFailed = false;
+    // Stall detection: the time of the last byte moved (or of the connection
+    // being made) and the silence allowed after it.
+    std::chrono::steady_clock::time_point lastActivity;
+    curl_off_t lastDown = 0, lastUp = 0;
+    std::chrono::seconds stallLimit{0};
+    bool stalled = false;
 };
 
 thread_local Exchange* tExchange = nullptr;
@@ -150,6 +163,10 @@ size_t writeCallback(char* data, size_t size, size_t count, void* userdata)
 {
     auto* ex = static_cast<Exchange*>(userdata);
     const size_t n = size * count;
+    if (n > ex->maxBody - ex->body->size()) {
+        ex->tooLarge = true; // an answer without (or beyond) its Content-Length
+        return 0;
+    }
     try {
         ex->body->append(data, n);
     } catch (...) {
@@ -157,6 +174,30 @@ size_t writeCallback(char* data, size_t size, size_t count, void* userdata)
         return 0;
     }
     return n;
+}
+
+// Called by libcurl at least about once a second. Ends the transfer when
+// nothing moved for the stall limit once the connection is made (making it
+// is the connect time-out's business). libcurl's own low-speed check counts
+// the request's bytes over a window of several seconds, which delays it.
+int progressCallback(void* userdata, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up)
+{
+    auto* ex = static_cast<Exchange*>(userdata);
+    const auto now = std::chrono::steady_clock::now();
+    curl_off_t connected = 0;
+    if (down != ex->lastDown || up != ex->lastUp ||
+        curl_easy_getinfo(tClient.curl, CURLINFO_PRETRANSFER_TIME_T, &connected) != CURLE_OK ||
+        connected == 0) {
+        ex->lastDown = down;
+        ex->lastUp = up;
+        ex->lastActivity = now;
+        return 0;
+    }
+    if (now - ex->lastActivity >= ex->stallLimit) {
+        ex->stalled = true;
+        return 1;
+    }
+    return 0;
 }
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix)
@@ -186,24 +227,39 @@ size_t headerCallback(char* data, size_t size, size_t count, void* userdata)
     try {
         if (line.substr(0, 5) == "HTTP/") {
             // Status line of a (possibly intermediate) response: "HTTP/1.1 200 OK".
+            ex->status = 0;
             ex->reason.clear();
+            ex->location.clear();
             ex->body->clear();
             const size_t sp1 = line.find(' ');
             if (sp1 != std::string_view::npos) {
+                for (size_t i = sp1 + 1; i < line.size() && i < sp1 + 4; ++i) {
+                    if (line[i] < '0' || line[i] > '9')
+                        break;
+                    ex->status = ex->status * 10 + (line[i] - '0');
+                }
                 const size_t sp2 = line.find(' ', sp1 + 1);
                 if (sp2 != std::string_view::npos)
                     ex->reason = std::string(trim(line.substr(sp2 + 1)));
             }
         } else if (startsWithNoCase(line, "content-length:")) {
             const std::string_view value = trim(line.substr(15));
-            size_t length = 0;
+            unsigned long long length = 0;
             for (char c : value) {
-                if (c < '0' || c > '9' || length > kMaxReserve)
+                if (c < '0' || c > '9')
                     break;
-                length = length * 10 + size_t(c - '0');
+                length = std::min<unsigned long long>(length * 10 + unsigned(c - '0'), ~0ull / 16);
             }
-            if (length > 0 && length <= kMaxReserve)
-                ex->body->reserve(length + kBodyPadding);
+            // Refused before a byte of the body is stored.
+            if (length > ex->maxBody) {
+                ex->tooLarge = true;
+                ex->announcedLength = length;
+                return 0;
+            }
+            if (length > 0)
+                ex->body->reserve(size_t(length) + kBodyPadding);
+        } else if (startsWithNoCase(line, "location:")) {
+            ex->location = std::string(trim(line.substr(9)).substr(0, 2000));
         }
     } catch (...) {
         // A failed reservation only costs re-allocations later.
@@ -269,10 +325,51 @@ void notifyObserver(const Settings& s, const QString& methodName, const nlohmann
     }
 }
 
+struct Reply
+{
+    long status = 0;
+    std::string reason;
+    std::string location;
+};
+
+// Script runs and the snapshot work on the server before their first byte.
+bool isLongRunning(const QString& methodName)
+{
+    return methodName.contains(QLatin1String("RunScript"), Qt::CaseInsensitive) ||
+           methodName == QLatin1String("HVT_GetSnapshot");
+}
+
+QString megabytes(unsigned long long bytes)
+{
+    return QString::number(double(bytes) / double(1 << 20), 'f', 1);
+}
+
+// Runs the exchange through the thread's fake transport instead of libcurl.
+CURLcode performFake(const hvt::rpc_detail::TFakeTransport& fake, Exchange& ex)
+{
+    bool refused = false;
+    std::string line;
+    const hvt::rpc_detail::TFakeSink header = [&](std::string_view data) {
+        if (refused)
+            return false;
+        line.assign(data);
+        refused = headerCallback(line.data(), 1, line.size(), &ex) != line.size();
+        return !refused;
+    };
+    const hvt::rpc_detail::TFakeSink body = [&](std::string_view data) {
+        if (refused)
+            return false;
+        refused = writeCallback(const_cast<char*>(data.data()), 1, data.size(), &ex) != data.size();
+        return !refused;
+    };
+    fake(header, body);
+    return refused ? CURLE_WRITE_ERROR : CURLE_OK;
+}
+
 // Sends one request and receives the whole answer into `body`. Transport and
 // TLS failures raise here; HTTP status handling is the caller's.
-void perform(const QString& methodName, const nlohmann::json& params, std::string& body, long& status,
-             std::string& reason)
+void perform(const QString& methodName, const nlohmann::json& params, std::string& body, Reply& reply,
+             bool raw)
 {
     ThreadClient& client = tClient;
     if (!client.initialized)
@@ -286,60 +383,75 @@ void perform(const QString& methodName, const nlohmann::json& params, std::strin
                                     {"id", 1}};
     const Settings s = settingsSnapshot();
     notifyObserver(s, methodName, request);
-    const std::string requestText = request.dump();
-
-    CURL* curl = client.curl;
-    const std::string url = baseUrl(s);
-    const bool useProxy = !s.proxyServer.isEmpty() && s.proxyPort > 0;
-    const std::string proxy = useProxy ? s.proxyServer.toStdString() : std::string();
-    const std::string pin = s.useSSL ? s.pin.toStdString() : std::string();
-
-    // A changed target, proxy or pin must not ride on a connection that was
-    // opened (and verified) under other settings.
-    const std::string configKey = url + '\n' + proxy + ':' + std::to_string(s.proxyPort) + '\n' + pin;
-    curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, configKey != client.configKey ? 1L : 0L);
-    client.configKey = configKey;
-
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    if (useProxy) {
-        curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
-        curl_easy_setopt(curl, CURLOPT_PROXYPORT, long(s.proxyPort));
-    } else {
-        curl_easy_setopt(curl, CURLOPT_PROXY, ""); // no proxy, and none from the environment
-    }
-    if (s.useSSL) {
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, pin.empty() ? 1L : 0L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, pin.empty() ? 2L : 0L);
-    }
-
-    curl_slist* headers = nullptr;
-    headers = curl_slist_append(headers, "ContentType: application/json");
-    headers = curl_slist_append(headers, "Content-Type: application/json");
-    headers = curl_slist_append(headers, "Expect:");
-    std::string auth;
-    if (!s.username.isEmpty() && !s.password.isEmpty()) {
-        auth = "Authorization: Basic " +
-               (s.username + QLatin1Char(':') + s.password).toUtf8().toBase64().toStdString();
-        headers = curl_slist_append(headers, auth.c_str());
-    }
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, requestText.data());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(requestText.size()));
 
     body.clear();
     Exchange ex;
     ex.body = &body;
-    ex.pin = pin;
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &ex);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &ex);
-    client.errorText[0] = 0;
-    tExchange = &ex;
-    const CURLcode rc = curl_easy_perform(curl);
-    tExchange = nullptr;
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-    curl_slist_free_all(headers);
-    if (!auth.empty())
-        std::fill(auth.begin(), auth.end(), '\0');
+    ex.maxBody = raw ? s.limits.Raw : s.limits.Ordinary;
+    const int stallSeconds =
+        std::max(1, isLongRunning(methodName) ? s.timeouts.LongStallSeconds : s.timeouts.StallSeconds);
+
+    CURL* curl = client.curl;
+    CURLcode rc = CURLE_OK;
+    std::string pin;
+    if (client.fake) {
+        rc = performFake(client.fake, ex);
+    } else {
+        const std::string requestText = request.dump();
+        const std::string url = baseUrl(s);
+        const bool useProxy = !s.proxyServer.isEmpty() && s.proxyPort > 0;
+        const std::string proxy = useProxy ? s.proxyServer.toStdString() : std::string();
+        pin = s.useSSL ? s.pin.toStdString() : std::string();
+
+        // A changed target, proxy or pin must not ride on a connection that
+        // was opened (and verified) under other settings.
+        const std::string configKey = url + '\n' + proxy + ':' + std::to_string(s.proxyPort) + '\n' + pin;
+        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, configKey != client.configKey ? 1L : 0L);
+        client.configKey = configKey;
+
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        if (useProxy) {
+            curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
+            curl_easy_setopt(curl, CURLOPT_PROXYPORT, long(s.proxyPort));
+        } else {
+            curl_easy_setopt(curl, CURLOPT_PROXY, ""); // no proxy, and none from the environment
+        }
+        if (s.useSSL) {
+            curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, pin.empty() ? 1L : 0L);
+            curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, pin.empty() ? 2L : 0L);
+        }
+        // No answer time-out: only silence ends a call.
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(1, s.timeouts.ConnectMs)));
+        ex.stallLimit = std::chrono::seconds(stallSeconds);
+        ex.lastActivity = std::chrono::steady_clock::now();
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &ex);
+
+        curl_slist* headers = nullptr;
+        headers = curl_slist_append(headers, "ContentType: application/json");
+        headers = curl_slist_append(headers, "Content-Type: application/json");
+        headers = curl_slist_append(headers, "Expect:");
+        std::string auth;
+        if (!s.username.isEmpty() && !s.password.isEmpty()) {
+            auth = "Authorization: Basic " +
+                   (s.username + QLatin1Char(':') + s.password).toUtf8().toBase64().toStdString();
+            headers = curl_slist_append(headers, auth.c_str());
+        }
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, requestText.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(requestText.size()));
+
+        ex.pin = pin;
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &ex);
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &ex);
+        client.errorText[0] = 0;
+        tExchange = &ex;
+        rc = curl_easy_perform(curl);
+        tExchange = nullptr;
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+        curl_slist_free_all(headers);
+        if (!auth.empty())
+            std::fill(auth.begin(), auth.end(), '\0');
+    }
 
     if (rc != CURLE_OK) {
         body.clear();
@@ -359,12 +471,39 @@ void perform(const QString& methodName, const nlohmann::json& params, std::strin
                                             .arg(detail, QString::fromStdString(ex.leafFingerprint)),
                                         QString::fromStdString(ex.leafFingerprint), QString());
         }
+        if (ex.tooLarge) {
+            const QString limit = megabytes(ex.maxBody);
+            if (ex.announcedLength)
+                throw error(tr("The server's response is too large: it announced %1 MB, the limit for %2 is "
+                               "%3 MB.")
+                                .arg(megabytes(ex.announcedLength), methodName, limit));
+            throw error(tr("The server's response is too large: more than %1 MB for %2.").arg(limit, methodName));
+        }
         if (ex.writeFailed)
             throw error(tr("Out of memory while receiving the server's response."));
+        if (ex.stalled)
+            throw error(tr("The server stopped answering: nothing was received for %1 s (%2).")
+                            .arg(stallSeconds)
+                            .arg(methodName));
+        if (rc == CURLE_OPERATION_TIMEDOUT)
+            throw error(tr("Could not connect to %1 port %2: the connection was not established within %3 s.")
+                            .arg(s.host)
+                            .arg(s.port)
+                            .arg(QString::number(double(s.timeouts.ConnectMs) / 1000.0)));
+        // libcurl reports a header line over its 100 KB limit as out of memory.
+        if (rc == CURLE_OUT_OF_MEMORY)
+            throw error(tr("Malformed response from the server: a header line is too long (over 100 KB)."));
+        if (rc == CURLE_WEIRD_SERVER_REPLY || rc == CURLE_UNSUPPORTED_PROTOCOL ||
+            rc == CURLE_BAD_CONTENT_ENCODING)
+            throw error(tr("Malformed response from the server: %1").arg(detail));
         throw error(detail);
     }
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    reason = std::move(ex.reason);
+    if (client.fake)
+        reply.status = ex.status;
+    else
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+    reply.reason = std::move(ex.reason);
+    reply.location = std::move(ex.location);
 }
 
 void addPadding(std::string& body)
@@ -374,16 +513,62 @@ void addPadding(std::string& body)
     body.resize(n);
 }
 
-[[noreturn]] void throwStatusError(long status, const std::string& reason, const std::string& body)
+[[noreturn]] void throwStatusError(const Reply& reply, const std::string& body)
 {
-    const QString statusText = QString::fromUtf8(reason.data(), qsizetype(reason.size()));
-    nlohmann::json parsed = nlohmann::json::parse(body, nullptr, false);
+    const QString statusText = QString::fromUtf8(reply.reason.data(), qsizetype(reply.reason.size()));
+    const nlohmann::json parsed = hvt::ParseJsonBounded(body);
     if (parsed.is_object()) {
         auto it = parsed.find("error");
         if (it != parsed.end())
-            throw EJSONRPCException(int(status), statusText, errorMessageOf(*it));
+            throw EJSONRPCException(int(reply.status), statusText, errorMessageOf(*it));
     }
-    throw EJSONRPCException(int(status), statusText, QString::fromUtf8(body.data(), qsizetype(body.size())));
+    if (reply.status >= 300 && reply.status < 400) {
+        // Calls are never sent on to another address; say where the server
+        // wanted them to go.
+        const QString status = QStringLiteral("HTTP %1 %2").arg(reply.status).arg(statusText).trimmed();
+        const QString text =
+            reply.location.empty()
+                ? tr("The server redirected the request (%1) without naming a target.").arg(status)
+                : tr("The server redirected the request (%1) to %2. Redirects are not followed; connect to "
+                     "that address if you trust it.")
+                      .arg(status, QString::fromUtf8(reply.location.data(), qsizetype(reply.location.size())));
+        throw EJSONRPCException(int(reply.status), statusText, text);
+    }
+    throw EJSONRPCException(int(reply.status), statusText,
+                            QString::fromUtf8(body.data(), qsizetype(body.size())));
+}
+
+[[noreturn]] void throwWrongId(const QString& idText)
+{
+    throw error(tr("The server's response belongs to another request: its id is %1, the request's id is 1.")
+                    .arg(idText));
+}
+
+[[noreturn]] void throwNullIdWithoutError()
+{
+    throw error(tr("The server's response has a null id but no error; it does not answer this request."));
+}
+
+// The same rule as hvt::rpc_detail::CheckResponseId, on a parsed value.
+void checkResponseId(const nlohmann::json& envelope)
+{
+    auto id = envelope.find("id");
+    if (id == envelope.end())
+        return;
+    if (id->is_null()) {
+        if (envelope.contains("error"))
+            return;
+        throwNullIdWithoutError();
+    }
+    if (id->is_number() && id->get<double>() == 1.0)
+        return;
+    const std::string text = id->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    throwWrongId(excerpt(text.data(), text.size()));
+}
+
+[[noreturn]] void throwRefused(hvt::TJsonStatus status)
+{
+    throw error(tr("The server's response was refused. %1").arg(hvt::JsonStatusText(status)));
 }
 
 } // namespace
@@ -444,13 +629,14 @@ void InitializeRPCForThread()
     curl_easy_setopt(curl, CURLOPT_TCP_NODELAY, 1L);
     curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1)); // keeps reason phrases
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 15000L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 0L); // the answer may take as long as it takes
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Halvetra Management Console");
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, client.errorText);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeCallback);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, headerCallback);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progressCallback);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, sslContextFunction);
     // A resumed TLS session skips the certificate check; every new connection
     // must show its certificate.
@@ -490,14 +676,17 @@ nlohmann::json CallRPC(const QString& methodName, const nlohmann::json& params)
                 std::string().swap(b);
         }
     } trim{body};
-    long status = 0;
-    std::string reason;
-    perform(methodName, params, body, status, reason);
-    if (status != 200)
-        throwStatusError(status, reason, body);
-    nlohmann::json parsed = nlohmann::json::parse(body, nullptr, false);
+    Reply reply;
+    perform(methodName, params, body, reply, false);
+    if (reply.status != 200)
+        throwStatusError(reply, body);
+    hvt::TJsonStatus status = hvt::TJsonStatus::Ok;
+    nlohmann::json parsed = hvt::ParseJsonBounded(body, &status);
+    if (status == hvt::TJsonStatus::TooDeep || status == hvt::TJsonStatus::TooManyValues)
+        throwRefused(status);
     if (parsed.is_discarded() || !parsed.is_object())
         hvt::rpc_detail::ThrowInvalidResponse(body.data(), body.size());
+    checkResponseId(parsed);
     auto err = parsed.find("error");
     if (err != parsed.end())
         throw error(errorMessageOf(*err));
@@ -511,14 +700,42 @@ std::string CallRPCRawBody(const QString& methodName, const nlohmann::json& para
 {
     std::string body = hvt::rpc_detail::CallRPCRawBodyUnchecked(methodName, params);
     simdjson::dom::parser parser;
+    hvt::rpc_detail::BoundParserDepth(parser);
     simdjson::dom::element root;
     simdjson::dom::object rootObj;
-    if (parser.parse(body.data(), body.size(), false).get(root) || root.get_object().get(rootObj))
+    if (const auto rc = parser.parse(body.data(), body.size(), false).get(root))
+        hvt::rpc_detail::ThrowUnparsableResponse(rc, body.data(), body.size());
+    if (root.get_object().get(rootObj))
         hvt::rpc_detail::ThrowInvalidResponse(body.data(), body.size());
+    hvt::rpc_detail::CheckResponseId(rootObj);
     simdjson::dom::element err;
     if (!rootObj["error"].get(err))
-        throw error(errorMessageOf(nlohmann::json::parse(simdjson::minify(err), nullptr, false)));
+        throw error(errorMessageOf(hvt::ParseJsonBounded(simdjson::minify(err))));
     return body;
+}
+
+void SetRPCTimeouts(const TRPCTimeouts& timeouts)
+{
+    std::lock_guard<std::mutex> lock(gSettingsMutex);
+    gSettings.timeouts = timeouts;
+}
+
+TRPCTimeouts GetRPCTimeouts()
+{
+    std::lock_guard<std::mutex> lock(gSettingsMutex);
+    return gSettings.timeouts;
+}
+
+void SetRPCReplyLimits(const TRPCReplyLimits& limits)
+{
+    std::lock_guard<std::mutex> lock(gSettingsMutex);
+    gSettings.limits = limits;
+}
+
+TRPCReplyLimits GetRPCReplyLimits()
+{
+    std::lock_guard<std::mutex> lock(gSettingsMutex);
+    return gSettings.limits;
 }
 
 void SetRPCMonitor(TRPCMonitor monitor)
@@ -556,11 +773,10 @@ namespace hvt::rpc_detail {
 std::string CallRPCRawBodyUnchecked(const QString& methodName, const nlohmann::json& params)
 {
     std::string body;
-    long status = 0;
-    std::string reason;
-    perform(methodName, params, body, status, reason);
-    if (status != 200)
-        throwStatusError(status, reason, body);
+    Reply reply;
+    perform(methodName, params, body, reply, true);
+    if (reply.status != 200)
+        throwStatusError(reply, body);
     addPadding(body);
     return body;
 }
@@ -568,6 +784,43 @@ std::string CallRPCRawBodyUnchecked(const QString& methodName, const nlohmann::j
 void ThrowInvalidResponse(const char* body, size_t length)
 {
     throw error(tr("Invalid response from server: %1").arg(excerpt(body, length)));
+}
+
+void ThrowUnparsableResponse(simdjson::error_code code, const char* body, size_t length)
+{
+    if (code == simdjson::DEPTH_ERROR)
+        throwRefused(hvt::TJsonStatus::TooDeep);
+    ThrowInvalidResponse(body, length);
+}
+
+void CheckResponseId(const simdjson::dom::object& envelope)
+{
+    simdjson::dom::element id;
+    if (envelope["id"].get(id))
+        return;
+    if (id.is_null()) {
+        simdjson::dom::element err;
+        if (!envelope["error"].get(err))
+            return;
+        throwNullIdWithoutError();
+    }
+    double value = 0;
+    if (id.is_number() && !id.get_double().get(value) && value == 1.0)
+        return;
+    const std::string text = simdjson::minify(id);
+    throwWrongId(excerpt(text.data(), text.size()));
+}
+
+void BoundParserDepth(simdjson::dom::parser& parser)
+{
+    // On failure the parser keeps its own (non-recursive) default depth.
+    if (parser.allocate(simdjson::dom::MINIMAL_DOCUMENT_CAPACITY, hvt::kMaxJsonDepth) != simdjson::SUCCESS)
+        return;
+}
+
+void SetFakeTransportForThread(TFakeTransport transport)
+{
+    tClient.fake = std::move(transport);
 }
 
 bool IsSensitiveMethod(const QString& methodName)

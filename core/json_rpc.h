@@ -37,6 +37,38 @@ public:
 
 using TRPCMonitor = std::function<void(const QString& methodName, const QString& requestText)>;
 
+// When a call gives up on a server that does not answer. Calls may take as
+// long as the server keeps sending; only silence ends them: a connection
+// (TCP and TLS) not made within ConnectMs, or no byte received for
+// StallSeconds while waiting for or receiving the answer. Script runs
+// (methods containing "RunScript") and the snapshot do their work before the
+// first byte, so they get LongStallSeconds. Both end the call with a
+// connection error naming what happened.
+struct TRPCTimeouts
+{
+    int ConnectMs = 15000;
+    int StallSeconds = 60;
+    int LongStallSeconds = 600;
+};
+void SetRPCTimeouts(const TRPCTimeouts& timeouts);
+TRPCTimeouts GetRPCTimeouts();
+
+// The largest answer accepted. CallRPC builds a JSON value from the answer
+// (many times its size in memory), so ordinary calls stop at 64 MB. The raw
+// body calls (the snapshot, the change stream) are parsed in place and may
+// be far larger: a 65,535-object snapshot is about 26 MB. A larger answer is
+// refused as soon as its Content-Length (or its running size) shows it.
+inline constexpr size_t kRPCMaxReplyBytes = size_t(64) << 20;
+inline constexpr size_t kRPCMaxRawReplyBytes = size_t(256) << 20;
+struct TRPCReplyLimits
+{
+    size_t Ordinary = kRPCMaxReplyBytes;
+    size_t Raw = kRPCMaxRawReplyBytes;
+};
+// Process-wide; for tests and tools.
+void SetRPCReplyLimits(const TRPCReplyLimits& limits);
+TRPCReplyLimits GetRPCReplyLimits();
+
 // Main thread only. Clears the observer, stores the settings, re-creates the
 // calling thread's client.
 void InitializeRPC(const QString& host, int port, bool useSSL, int proxyPort, const QString& proxyServer,
@@ -57,7 +89,13 @@ bool IsRPCInitializedForThread();
 
 // Params: a JSON array of positional values. Returns "result" (null when absent).
 // A status-200 body that is not a JSON object raises
-// "Invalid response from server: <first 200 characters>".
+// "Invalid response from server: <first 200 characters>"; one nested deeper
+// than hvt::kMaxJsonDepth or holding more than hvt::kMaxJsonValues values is
+// refused with its own message. An answer whose "id" is not the request's 1
+// belongs to another exchange and is refused; a missing "id" is accepted,
+// and so is a null "id" on an error answer (the server could not read the
+// request's id). A redirect (3xx) raises EJSONRPCException naming the
+// status and the target address.
 nlohmann::json CallRPC(const QString& methodName, const nlohmann::json& params = nlohmann::json::array());
 
 // Same exchange as CallRPC, but hands back the raw response body (with at

@@ -4,7 +4,11 @@
 
 #include "core/json_rpc.h"
 
+#include <simdjson.h>
+
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace hvt::rpc_detail {
 
@@ -18,6 +22,27 @@ std::string CallRPCRawBodyUnchecked(const QString& methodName, const nlohmann::j
 // "Invalid response from server: <excerpt>", the error for a body that is not
 // a JSON-RPC response.
 [[noreturn]] void ThrowInvalidResponse(const char* body, size_t length);
+// The error for a body simdjson could not parse: too deep, or invalid.
+[[noreturn]] void ThrowUnparsableResponse(simdjson::error_code error, const char* body, size_t length);
+
+// Refuses an answer that belongs to another exchange: an "id" other than 1,
+// or a null "id" on an answer without "error". A missing "id" passes.
+void CheckResponseId(const simdjson::dom::object& envelope);
+
+// Gives a parser of answers the depth limit of every other JSON reader
+// (hvt::kMaxJsonDepth).
+void BoundParserDepth(simdjson::dom::parser& parser);
+
+// Stands in for the network on the calling thread (tests and fuzzing): the
+// calls made on this thread send nothing, and the transport delivers the
+// answer through `header` (one line at a time with its line end, the status
+// line first) and `body` (any number of chunks). Both return false when the
+// client refuses the answer; the transport should then stop. The answer then
+// goes through the same status, header, size, parse and id handling as one
+// from a server. An empty function restores the network.
+using TFakeSink = std::function<bool(std::string_view data)>;
+using TFakeTransport = std::function<void(const TFakeSink& header, const TFakeSink& body)>;
+void SetFakeTransportForThread(TFakeTransport transport);
 
 // True when the request observer must not see the parameters of this method.
 bool IsSensitiveMethod(const QString& methodName);

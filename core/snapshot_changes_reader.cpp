@@ -29,6 +29,8 @@ std::runtime_error error(const char* text)
 simdjson::dom::parser& threadParser()
 {
     thread_local simdjson::dom::parser parser;
+    thread_local const bool bounded = (hvt::rpc_detail::BoundParserDepth(parser), true);
+    (void)bounded;
     return parser;
 }
 
@@ -110,8 +112,11 @@ QString interruptedText(const QString& message)
 std::vector<THVTMessage> ParseChangeRecords(const char* data, size_t len, quint32* lastTimeStamp)
 {
     element root;
-    if (threadParser().parse(data, len, true).get(root))
+    if (const auto rc = threadParser().parse(data, len, true).get(root)) {
+        if (rc == simdjson::DEPTH_ERROR)
+            hvt::rpc_detail::ThrowUnparsableResponse(rc, data, len);
         throw error("Invalid response for snapshot changes");
+    }
     std::vector<THVTMessage> out;
     convertRecords(root, out, lastTimeStamp);
     return out;
@@ -213,9 +218,11 @@ void TSnapshotChangesReader::execute()
                 nlohmann::json::array({fProxy->SnapshotTimestamp()}));
             element envelope;
             simdjson::dom::object envObj;
-            if (threadParser().parse(body.data(), body.size(), false).get(envelope) ||
-                envelope.get_object().get(envObj))
+            if (const auto rc = threadParser().parse(body.data(), body.size(), false).get(envelope))
+                hvt::rpc_detail::ThrowUnparsableResponse(rc, body.data(), body.size());
+            if (envelope.get_object().get(envObj))
                 hvt::rpc_detail::ThrowInvalidResponse(body.data(), body.size());
+            hvt::rpc_detail::CheckResponseId(envObj);
             element member;
             if (!envObj["error"].get(member)) {
                 element message;

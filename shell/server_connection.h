@@ -5,6 +5,8 @@
 // program fills from the connection component at start.
 #pragma once
 
+#include "core/proxy_settings.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -73,24 +75,9 @@ struct TConnectionServices
     static TConnectionServices& instance();
 };
 
-// Proxy choice for a connection record: the environment's proxy for its
-// scheme unless the host is bypassed; never a proxy for 127.0.0.1.
+// Proxy choice for a connection record (the rules of core/proxy_settings.h,
+// which the command-line client follows too).
 void ChooseProxy(TServerConnection& connection);
-
-// The environment's proxy settings ("https_proxy"/"http_proxy" and
-// "no_proxy"); empty when none is configured.
-QString SystemProxyText(bool useSSL);
-QString SystemBypassList();
-// Proxy server and port for scheme ("http"/"https") out of a proxy text;
-// false when it names none.
-bool ParseProxyText(const QString& text, const QString& scheme, QString& server, int& port);
-
-using THostResolver = std::function<QString(const QString& host)>; // last IPv4 address or empty
-QString ResolveHostIPv4(const QString& host);
-// True when host:port is reached without proxy under the bypass list.
-bool IsProxyBypassed(const QString& host, int port, const QString& bypassList,
-                     const THostResolver& resolve = ResolveHostIPv4);
-bool IsLocalAddress(const QString& host);
 
 // The server version text as a number; raises when it is not a number.
 double ParseKernelVersion(const QString& text);
