@@ -5,45 +5,13 @@
 // empty except for an old Base64 password that could not be moved yet.
 #pragma once
 
+#include "server_entry.h"
+
 #include <QString>
 
-#include <nlohmann/json.hpp>
-
-#include <optional>
 #include <vector>
 
 class QSettings;
-
-enum TServerType : int
-{
-    stCustom = 0,
-    stLocal = 1,
-    stConnect = 2
-};
-
-struct TServerEntry
-{
-    QString name;
-    QString host; // without scheme and path
-    int port = 0;
-    bool useSSL = false;
-    QString username;
-    std::optional<int> type; // absent until the next load assigns one
-    // SHA-256 of a server certificate the user chose to trust (hex), empty
-    // when none is pinned. Saved as "certificateSha256".
-    QString certificateSha256;
-    // An old Base64 password still in the settings because no keyring could
-    // take it (plain text, memory only).
-    QString legacyPassword;
-    // Keys this program does not know, written back unchanged.
-    nlohmann::json extra = nlohmann::json::object();
-
-    // "Custom", "Local", "Connect" or empty (any other type).
-    QString typeText() const;
-    nlohmann::json toJson() const;
-    // Lenient: wrong-typed values fall back to their defaults.
-    static TServerEntry fromJson(const nlohmann::json& object);
-};
 
 // The relay service's domain: settings value "RelayDomain" of the Halvetra
 // store, with a built-in default for this deployment.

@@ -2,6 +2,7 @@
 // snapshot, the usage and error exit codes, and where the password comes from.
 #include "cli_process.h"
 #include "fake_server.h"
+#include "raw_http_server.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,10 @@ TEST(CliUsage, BadCommandLinesExitWithUsage)
         {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("stats")},
         {QStringLiteral("--port"), QStringLiteral("http"), QStringLiteral("stats")},
         {QStringLiteral("--pin"), QStringLiteral("abc"), QStringLiteral("stats")},
+        // A pin without TLS would protect nothing.
+        {QStringLiteral("--pin"), QString(64, QLatin1Char('a')), QStringLiteral("stats")},
+        {QStringLiteral("--stall-timeout"), QStringLiteral("0"), QStringLiteral("stats")},
+        {QStringLiteral("call"), QStringLiteral("Echo"), QString::fromStdString(std::string(300, '['))},
         {QStringLiteral("stats"), QStringLiteral("--json")},
         {QStringLiteral("tree"), QStringLiteral("extra")},
         {QStringLiteral("tree"), QStringLiteral("--count"), QStringLiteral("3")},
@@ -230,6 +235,102 @@ TEST(CliErrors, StreamFailureExitsThreeWithTheInterruptedText)
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_TRUE(r.err.contains("Connection to the Halvetra server was interrupted.")) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("(Invalid data type for snapshot changes)")) << r.err.toStdString();
+}
+
+TEST(CliErrors, HostileServersEndWithAClearErrorNotACrashOrAHang)
+{
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    FakeServer server;
+    server.on("Deep", [&](const json&, int&, std::string& body) {
+        body = R"({"jsonrpc":"2.0","id":1,"result":)" + deep + "}";
+    });
+    server.on("Other", [](const json&, int&, std::string& body) { body = R"({"jsonrpc":"2.0","id":7,"result":1})"; });
+    const int port = server.start();
+    CliResult r = runCli(args(port, {"call", "Deep"}));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.toStdString(),
+              "The server's response was refused. The JSON text is nested deeper than 256 levels.\n");
+    r = runCli(args(port, {"call", "Other"}));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("belongs to another request")) << r.err.toStdString();
+
+    // Accepts, reads the request and never answers.
+    RawHttpServer silent([](int, const std::string&) { return false; });
+    for (const char* command : {"call", "stats"}) {
+        QStringList a = args(silent.port(), {"--stall-timeout", "1", command});
+        if (QLatin1String(command) == QLatin1String("call"))
+            a << QStringLiteral("HVT_GetKernelVersion");
+        r = runCli(a);
+        EXPECT_EQ(r.exitCode, 1) << command;
+        EXPECT_TRUE(r.err.startsWith("The server stopped answering: nothing was received for 1 s"))
+            << command << ": " << r.err.toStdString();
+    }
+}
+
+TEST(CliErrors, FrozenChangeStreamExitsThree)
+{
+    std::atomic<bool> released{false};
+    FakeServer server;
+    serveSnapshot(server, smallSnapshot().dump());
+    server.on("HVT_GetSnapshotChanges", [&](const json&, int&, std::string& body) {
+        while (!released)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        body = R"({"jsonrpc":"2.0","id":1,"result":[]})";
+    });
+    const int port = server.start();
+    const CliResult r = runCli(args(port, {"--stall-timeout", "1", "watch"}));
+    released = true;
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_TRUE(r.err.contains("Connection to the Halvetra server was interrupted.")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("(The server stopped answering: nothing was received for 1 s")) << r.err.toStdString();
+}
+
+// The environment's proxy and bypass list, as the console reads them.
+TEST(CliProxy, FollowsTheEnvironmentLikeTheConsole)
+{
+    const std::string answer = R"({"jsonrpc":"2.0","id":1,"result":"via"})";
+    RawHttpServer proxy([&](int fd, const std::string&) {
+        RawHttpServer::sendJson(fd, answer);
+        return true;
+    });
+    // 127.0.0.2 is a loopback address that is not 127.0.0.1 (which never
+    // goes through a proxy) and needs no name lookup.
+    RawHttpServer direct(
+        [](int fd, const std::string&) {
+            RawHttpServer::sendJson(fd, R"({"jsonrpc":"2.0","id":1,"result":"direct"})");
+            return true;
+        },
+        "127.0.0.2");
+    const QString proxyText = QStringLiteral("http://127.0.0.1:%1/").arg(proxy.port());
+    const QStringList call = {QStringLiteral("--host"), QStringLiteral("127.0.0.2"), QStringLiteral("--port"),
+                              QString::number(direct.port()), QStringLiteral("call"), QStringLiteral("Ping")};
+    // Addresses only in the lists: a name would be looked up.
+    const struct
+    {
+        std::string noProxy;
+        std::string printed;
+    } cases[] = {
+        {"", "\"via\"\n"},
+        {"10.1.2.3, 127.0.0.2", "\"direct\"\n"},
+        {"<local>", "\"direct\"\n"},
+        {"127.0.0.2:" + std::to_string(direct.port()), "\"direct\"\n"},
+        {"127.0.0.2:1", "\"via\"\n"},
+    };
+    for (const auto& c : cases) {
+        QProcessEnvironment env = cliEnvironment();
+        env.insert(QStringLiteral("http_proxy"), proxyText);
+        env.insert(QStringLiteral("no_proxy"), QString::fromStdString(c.noProxy));
+        const CliResult r = runCli(call, env);
+        EXPECT_EQ(r.exitCode, 0) << c.noProxy << ": " << r.err.toStdString();
+        EXPECT_EQ(r.out.toStdString(), c.printed) << c.noProxy;
+    }
+    const auto seen = proxy.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].substr(0, seen[0].find("\r\n")),
+              "POST http://127.0.0.2:" + std::to_string(direct.port()) + "/api/ HTTP/1.1");
+
+    const CliResult help = runCli({QStringLiteral("--help")});
+    EXPECT_TRUE(help.out.contains("no_proxy")) << "the proxy rules are documented";
 }
 
 TEST(CliCall, ParametersAreJsonValuesAndTheResultIsPrintedAsJson)

@@ -1,5 +1,7 @@
 #include "tests/connect/connect_test_support.h"
 
+#include "core/json_bounded.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -108,6 +110,28 @@ TEST_F(ConnectFixture, StoredListFromJsonSuiteNeverBreaksLoading)
             EXPECT_TRUE(list.GetServers().empty());
         }
         EXPECT_NO_THROW(list.SaveServers());
+    }
+}
+
+// An unknown key holding 10^5 levels of brackets used to overflow the stack
+// when its entry was copied: such a list is not read. Nesting within the
+// limit is kept as it was.
+TEST_F(ConnectFixture, DeeplyNestedStoredListIsNotRead)
+{
+    for (const int levels : {100000, 100}) {
+        const std::string deep = std::string(size_t(levels), '[') + std::string(size_t(levels), ']');
+        {
+            QSettings s(settingsFile(), QSettings::IniFormat);
+            s.setValue(QStringLiteral("Servers"),
+                       QString::fromStdString(R"([{"name":"a","host":"h","port":1,"more":)" + deep + "}]"));
+        }
+        TServerList list(settingsFile());
+        if (levels > hvt::kMaxJsonDepth) {
+            EXPECT_TRUE(list.GetServers().empty());
+        } else {
+            ASSERT_EQ(list.GetServers().size(), 1u);
+            EXPECT_EQ(list.GetServers()[0].extra["more"].dump(), deep);
+        }
     }
 }
 

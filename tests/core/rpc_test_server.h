@@ -121,3 +121,24 @@ private:
     Handler fHandler;
     std::vector<RecordedRequest> fRequests;
 };
+
+// Process-wide client settings changed for one test and restored after it.
+class ScopedRPCTimeouts
+{
+public:
+    explicit ScopedRPCTimeouts(const TRPCTimeouts& timeouts) { SetRPCTimeouts(timeouts); }
+    ~ScopedRPCTimeouts() { SetRPCTimeouts(fSaved); }
+
+private:
+    TRPCTimeouts fSaved = GetRPCTimeouts();
+};
+
+class ScopedRPCReplyLimits
+{
+public:
+    explicit ScopedRPCReplyLimits(const TRPCReplyLimits& limits) { SetRPCReplyLimits(limits); }
+    ~ScopedRPCReplyLimits() { SetRPCReplyLimits(fSaved); }
+
+private:
+    TRPCReplyLimits fSaved = GetRPCReplyLimits();
+};

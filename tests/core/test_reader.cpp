@@ -35,6 +35,9 @@ public:
         server.setHandler([this](const RecordedRequest& r, httplib::Response& res) {
             const json req = r.json();
             const std::string method = req.value("method", "");
+            // A frozen server: the poll is taken and never answered.
+            while (method == "HVT_GetSnapshotChanges" && freezePolls && !released)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             std::lock_guard<std::mutex> lock(mutex);
             json result;
             if (method == "HVT_GetKernelDir") {
@@ -60,6 +63,7 @@ public:
         });
         InitializeRPC(s("127.0.0.1"), server.port(), false, 0, QString(), QString(), QString());
     }
+    ~ScriptedServer() { released = true; }
 
     void queueChanges(const json& records)
     {
@@ -81,6 +85,8 @@ public:
         return polls;
     }
 
+    std::atomic<bool> freezePolls{false};
+    std::atomic<bool> released{false};
     RpcTestServer server;
     std::mutex mutex;
     json snapshot = fixtureSnapshot().dump(); // served as a JSON string
@@ -254,6 +260,27 @@ TEST(ChangeReader, ErrorTextsAreFlattened)
     server.queueRaw(R"({"jsonrpc":"2.0","error":{"code":1,"message":"line one\r\nline two"},"id":1})");
     ASSERT_TRUE(waitUntil([&] { return !notice.isEmpty(); }));
     EXPECT_TRUE(notice.endsWith(s("(line one  line two)"))) << notice.toStdString();
+    p.StopChangesReader();
+}
+
+// A server that freezes during the change stream ends it after the stall
+// time, with the usual interrupted notice.
+TEST(ChangeReader, FrozenServerEndsTheStream)
+{
+    ScopedRPCTimeouts timeouts({15000, 1, 1});
+    ScriptedServer server;
+    THVTSOAPProxy p;
+    p.SetPollInterval(20);
+    QString notice;
+    int died = 0;
+    p.SetInterruptedNotice([&](const QString& text) { notice = text; });
+    p.OnSnapshotChangesDied = [&](THVTSOAPProxy*) { ++died; };
+    p.LoadAll();
+    server.freezePolls = true;
+    ASSERT_TRUE(waitUntil([&] { return died == 1; }, 15000));
+    EXPECT_TRUE(notice.endsWith(
+        s("(The server stopped answering: nothing was received for 1 s (HVT_GetSnapshotChanges).)")))
+        << notice.toStdString();
     p.StopChangesReader();
 }
 
