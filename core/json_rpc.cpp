@@ -339,9 +339,11 @@ bool isLongRunning(const QString& methodName)
            methodName == QLatin1String("HVT_GetSnapshot");
 }
 
-QString megabytes(unsigned long long bytes)
+QString sizeText(unsigned long long bytes)
 {
-    return QString::number(double(bytes) / double(1 << 20), 'f', 1);
+    if (bytes < (1u << 20))
+        return tr("%1 bytes").arg(bytes);
+    return tr("%1 MB").arg(QString::number(double(bytes) / double(1 << 20), 'f', 1));
 }
 
 // Runs the exchange through the thread's fake transport instead of libcurl.
@@ -472,12 +474,11 @@ void perform(const QString& methodName, const nlohmann::json& params, std::strin
                                         QString::fromStdString(ex.leafFingerprint), QString());
         }
         if (ex.tooLarge) {
-            const QString limit = megabytes(ex.maxBody);
+            const QString limit = sizeText(ex.maxBody);
             if (ex.announcedLength)
-                throw error(tr("The server's response is too large: it announced %1 MB, the limit for %2 is "
-                               "%3 MB.")
-                                .arg(megabytes(ex.announcedLength), methodName, limit));
-            throw error(tr("The server's response is too large: more than %1 MB for %2.").arg(limit, methodName));
+                throw error(tr("The server's response is too large: it announced %1, the limit for %2 is %3.")
+                                .arg(sizeText(ex.announcedLength), methodName, limit));
+            throw error(tr("The server's response is too large: more than %1 for %2.").arg(limit, methodName));
         }
         if (ex.writeFailed)
             throw error(tr("Out of memory while receiving the server's response."));
