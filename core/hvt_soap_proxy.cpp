@@ -640,10 +640,20 @@ private:
 
 // ---------------------------------------------------------------------------
 
+namespace {
+// Every slot empty. A byte fill: HVT_NOID has both bytes set, and memset is
+// one call where a loop of 65,536 stores is slow in instrumented builds.
+void clearIndexes(std::initializer_list<std::array<quint16, 65536>*> indexes)
+{
+    static_assert(HVT_NOID == 0xFFFF);
+    for (auto* index : indexes)
+        std::memset(index->data(), 0xFF, sizeof(*index));
+}
+} // namespace
+
 THVTSOAPProxy::THVTSOAPProxy()
 {
-    for (auto* index : {&Objects, &Instances, &Variables, &Scripts, &Events, &Medias, &Links})
-        index->fill(HVT_NOID);
+    clearIndexes({&Objects, &Instances, &Variables, &Scripts, &Events, &Medias, &Links});
 }
 
 THVTSOAPProxy::~THVTSOAPProxy()
@@ -668,8 +678,7 @@ void THVTSOAPProxy::clearMirror()
     EventList.clear();
     MediaList.clear();
     LinkList.clear();
-    for (auto* index : {&Objects, &Instances, &Variables, &Scripts, &Events, &Medias, &Links})
-        index->fill(HVT_NOID);
+    clearIndexes({&Objects, &Instances, &Variables, &Scripts, &Events, &Medias, &Links});
     Profiles.clear();
     fProfileIndex.clear();
     fSnapshotTimestamp = 0;
@@ -760,6 +769,15 @@ void THVTSOAPProxy::LoadAll()
     fSnapshotSize = nested ? textLength : body.size();
     fObjectsLoaded = true;
     StartChangesReader();
+}
+
+void THVTSOAPProxy::UnloadSnapshot()
+{
+    if (fReader || fRetiredReader)
+        throw error(trProxy("The snapshot cannot be unloaded while the change reader exists"));
+    clearMirror();
+    fObjectsLoaded = false;
+    fSnapshotSize = 0;
 }
 
 void THVTSOAPProxy::LoadSnapshotText(const char* data, size_t length)

@@ -42,6 +42,10 @@ public:
     // Loads a snapshot document given as text, without any server call and
     // without starting the reader (tests, benchmarks, tools).
     void LoadSnapshotText(const char* data, size_t length);
+    // Empties a mirror loaded by LoadSnapshotText so that it can be loaded
+    // again (fuzzing and benchmarks reuse one mirror). Raises while a change
+    // reader exists.
+    void UnloadSnapshot();
 
     void StartChangesReader();
     void StopChangesReader();

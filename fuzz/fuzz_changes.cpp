@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -45,13 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const std::runtime_error&) {
         return 0;
     }
-    auto proxy = std::make_unique<THVTSOAPProxy>();
-    proxy->LoadSnapshotText(kMirror, std::strlen(kMirror));
+    // One mirror for every input, reloaded each time: creating a mirror costs
+    // far more than loading this small one.
+    static THVTSOAPProxy proxy;
+    proxy.UnloadSnapshot();
+    proxy.LoadSnapshotText(kMirror, std::strlen(kMirror));
     for (const THVTMessage& msg : messages)
-        proxy->MessageSink(msg);
-    for (THVTID id : proxy->GetObjectList())
-        (void)proxy->GetLocation(id);
-    for (THVTID id : proxy->GetVariableList())
-        (void)proxy->GetValueFormatted(id);
+        proxy.MessageSink(msg);
+    for (THVTID id : proxy.GetObjectList())
+        (void)proxy.GetLocation(id);
+    for (THVTID id : proxy.GetVariableList())
+        (void)proxy.GetValueFormatted(id);
     return 0;
 }

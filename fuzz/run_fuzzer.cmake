@@ -6,7 +6,9 @@ file(GLOB seeds "${SEEDS}/*")
 file(COPY ${seeds} DESTINATION "${WORK}/corpus")
 if(EXTRA_SEEDS)
   file(GLOB extra "${EXTRA_SEEDS}/*")
-  file(COPY ${extra} DESTINATION "${WORK}/corpus")
+  if(extra)
+    file(COPY ${extra} DESTINATION "${WORK}/corpus")
+  endif()
 endif()
 execute_process(
   COMMAND "${FUZZER}" -max_total_time=${SECONDS} -rss_limit_mb=2048 -timeout=10
