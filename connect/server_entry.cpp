@@ -116,7 +116,8 @@ std::vector<TServerEntry> ParseServerList(const std::string& text)
     hvt::TJsonStatus status = hvt::TJsonStatus::Ok;
     const nlohmann::json doc = hvt::ParseJsonBounded(text, &status);
     if (status == hvt::TJsonStatus::TooDeep || status == hvt::TJsonStatus::TooManyValues)
-        qWarning().noquote() << QCoreApplication::translate("ServerList", "The stored server list is ignored:")
+        qWarning().noquote() << QCoreApplication::translate("ServerList",
+                                                            "The stored server list is ignored:")
                              << hvt::JsonStatusText(status);
     if (!doc.is_array())
         return result;

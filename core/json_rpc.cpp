@@ -478,7 +478,8 @@ void perform(const QString& methodName, const nlohmann::json& params, std::strin
             if (ex.announcedLength)
                 throw error(tr("The server's response is too large: it announced %1, the limit for %2 is %3.")
                                 .arg(sizeText(ex.announcedLength), methodName, limit));
-            throw error(tr("The server's response is too large: more than %1 for %2.").arg(limit, methodName));
+            throw error(
+                tr("The server's response is too large: more than %1 for %2.").arg(limit, methodName));
         }
         if (ex.writeFailed)
             throw error(tr("Out of memory while receiving the server's response."));
@@ -532,7 +533,8 @@ void addPadding(std::string& body)
                 ? tr("The server redirected the request (%1) without naming a target.").arg(status)
                 : tr("The server redirected the request (%1) to %2. Redirects are not followed; connect to "
                      "that address if you trust it.")
-                      .arg(status, QString::fromUtf8(reply.location.data(), qsizetype(reply.location.size())));
+                      .arg(status,
+                           QString::fromUtf8(reply.location.data(), qsizetype(reply.location.size())));
         throw EJSONRPCException(int(reply.status), statusText, text);
     }
     throw EJSONRPCException(int(reply.status), statusText,

@@ -244,7 +244,8 @@ TEST(CliErrors, HostileServersEndWithAClearErrorNotACrashOrAHang)
     server.on("Deep", [&](const json&, int&, std::string& body) {
         body = R"({"jsonrpc":"2.0","id":1,"result":)" + deep + "}";
     });
-    server.on("Other", [](const json&, int&, std::string& body) { body = R"({"jsonrpc":"2.0","id":7,"result":1})"; });
+    server.on("Other",
+              [](const json&, int&, std::string& body) { body = R"({"jsonrpc":"2.0","id":7,"result":1})"; });
     const int port = server.start();
     CliResult r = runCli(args(port, {"call", "Deep"}));
     EXPECT_EQ(r.exitCode, 1);
@@ -282,7 +283,8 @@ TEST(CliErrors, FrozenChangeStreamExitsThree)
     released = true;
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_TRUE(r.err.contains("Connection to the Halvetra server was interrupted.")) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("(The server stopped answering: nothing was received for 1 s")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("(The server stopped answering: nothing was received for 1 s"))
+        << r.err.toStdString();
 }
 
 // The environment's proxy and bypass list, as the console reads them.
@@ -302,8 +304,9 @@ TEST(CliProxy, FollowsTheEnvironmentLikeTheConsole)
         },
         "127.0.0.2");
     const QString proxyText = QStringLiteral("http://127.0.0.1:%1/").arg(proxy.port());
-    const QStringList call = {QStringLiteral("--host"), QStringLiteral("127.0.0.2"), QStringLiteral("--port"),
-                              QString::number(direct.port()), QStringLiteral("call"), QStringLiteral("Ping")};
+    const QStringList call = {QStringLiteral("--host"), QStringLiteral("127.0.0.2"),
+                              QStringLiteral("--port"), QString::number(direct.port()),
+                              QStringLiteral("call"),   QStringLiteral("Ping")};
     // Addresses only in the lists: a name would be looked up.
     const struct
     {

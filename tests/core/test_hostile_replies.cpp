@@ -241,7 +241,8 @@ TEST(HostileReplies, SilentServerEndsTheCall)
         InitializeRPC(s("127.0.0.1"), server.port(), false, 0, QString(), QString(), QString());
         const QString method = s(c.method);
         EXPECT_EQ(errorOf([&] { CallRPCRawBody(method); }),
-                  "The server stopped answering: nothing was received for 1 s (" + std::string(c.method) + ").")
+                  "The server stopped answering: nothing was received for 1 s (" + std::string(c.method) +
+                      ").")
             << c.what;
         FinalizeRPCForThread();
     }
