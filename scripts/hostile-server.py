@@ -12,6 +12,8 @@ ignored). Runs until interrupted, or for --seconds.
   redirect URL    302 Found with Location: URL
   wrong-id        {"result": true, "id": 7}
 
+With --no-length, bodies carry no Content-Length and end with the connection.
+
 Example (peak memory of the CLI for a 100 MB reply):
   scripts/hostile-server.py --port 38200 big-array 100 &
   /usr/bin/time -v halvetra-cli --port 38200 call HVT_GetKernelVersion
@@ -43,12 +45,22 @@ def read_request(conn):
     return True
 
 
+NO_LENGTH = False
+
+
 def send_json(conn, body, extra=b""):
-    conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                 str(len(body)).encode() + b"\r\n" + extra + b"\r\n")
+    if NO_LENGTH:
+        # The body ends when the connection closes: no size known in advance.
+        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n" +
+                     extra + b"\r\n")
+    else:
+        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                     str(len(body)).encode() + b"\r\n" + extra + b"\r\n")
     view = memoryview(body)
     for i in range(0, len(body), 1 << 20):
         conn.sendall(view[i:i + (1 << 20)])
+    if NO_LENGTH:
+        raise OSError("closing after a body without length")
 
 
 def serve(conn, args):
@@ -87,9 +99,13 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--seconds", type=float, default=0, help="stop after this long (0: never)")
+    parser.add_argument("--no-length", action="store_true",
+                        help="send bodies without Content-Length, ended by closing the connection")
     parser.add_argument("mode")
     parser.add_argument("value", nargs="?", default="")
     args = parser.parse_args()
+    global NO_LENGTH
+    NO_LENGTH = args.no_length
     server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     server.bind(("127.0.0.1", args.port))
