@@ -1,4 +1,4 @@
-#include "server_entry.h"
+#include "connect/server_entry.h"
 
 #include "core/json_bounded.h"
 

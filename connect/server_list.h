@@ -5,7 +5,7 @@
 // empty except for an old Base64 password that could not be moved yet.
 #pragma once
 
-#include "server_entry.h"
+#include "connect/server_entry.h"
 
 #include <QString>
 

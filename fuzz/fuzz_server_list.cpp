@@ -1,7 +1,7 @@
 // libFuzzer target: the stored server list as the settings could hold it
 // (hand-edited or damaged). Every entry read must write back and read again
 // to the same entry.
-#include "server_entry.h"
+#include "connect/server_entry.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // snapshot, the usage and error exit codes, and where the password comes from.
 #include "cli_process.h"
 #include "fake_server.h"
-#include "raw_http_server.h"
+#include "tests/support/raw_http_server.h"
 
 #include <gtest/gtest.h>
 

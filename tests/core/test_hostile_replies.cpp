@@ -1,9 +1,8 @@
 // The client against servers that misbehave: replies nested too deeply or too
 // large, answers to another request, redirects, oversized header lines, and
 // servers that accept a connection and then fall silent.
-#include "raw_http_server.h"
 #include "rpc_test_server.h"
-#include "test_certificate.h"
+#include "tests/support/raw_http_server.h"
 
 #include "core/json_bounded.h"
 #include "core/json_rpc.h"
