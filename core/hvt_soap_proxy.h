@@ -60,6 +60,9 @@ public:
     void SetHandOff(THandOff handOff);
     // Minimum milliseconds between poll starts (500 by default).
     void SetPollInterval(int ms);
+    // The clock the reader spaces its polls by (the steady clock when null);
+    // takes effect at the next reader start.
+    void SetReaderClock(std::shared_ptr<class TReaderClock> clock);
     // Shows the "interrupted" information; default writes it to stderr. The
     // GUI replaces it with a message box.
     void SetInterruptedNotice(std::function<void(const QString& text)> notice);
@@ -134,6 +137,7 @@ private:
     void reapRetiredReader();
     THandOff fHandOff;
     int fPollInterval = 500;
+    std::shared_ptr<class TReaderClock> fReaderClock;
     std::function<void(const QString&)> fInterruptedNotice;
 };
 

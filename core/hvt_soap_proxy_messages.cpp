@@ -655,7 +655,8 @@ void THVTSOAPProxy::StartChangesReader()
     std::function<void(const QString&)> notice = fInterruptedNotice;
     if (!notice)
         notice = [](const QString& text) { QTextStream(stderr) << text << Qt::endl; };
-    fReader = std::make_unique<TSnapshotChangesReader>(this, fHandOff, fPollInterval, std::move(notice));
+    fReader = std::make_unique<TSnapshotChangesReader>(this, fHandOff, fPollInterval, std::move(notice),
+                                                       fReaderClock);
     fReader->Start();
 }
 
@@ -691,6 +692,11 @@ void THVTSOAPProxy::SetHandOff(THandOff handOff)
 void THVTSOAPProxy::SetPollInterval(int ms)
 {
     fPollInterval = std::max(0, ms);
+}
+
+void THVTSOAPProxy::SetReaderClock(std::shared_ptr<TReaderClock> clock)
+{
+    fReaderClock = std::move(clock);
 }
 
 void THVTSOAPProxy::SetInterruptedNotice(std::function<void(const QString& text)> notice)

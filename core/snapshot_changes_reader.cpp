@@ -125,8 +125,10 @@ std::vector<THVTMessage> ParseChangeRecords(const char* data, size_t len, quint3
 // ---------------------------------------------------------------------------
 
 TSnapshotChangesReader::TSnapshotChangesReader(THVTSOAPProxy* proxy, THandOff handOff, int pollIntervalMs,
-                                               std::function<void(const QString&)> notice)
-    : fProxy(proxy), fHandOff(std::move(handOff)), fPollInterval(pollIntervalMs), fNotice(std::move(notice))
+                                               std::function<void(const QString&)> notice,
+                                               std::shared_ptr<TReaderClock> clock)
+    : fProxy(proxy), fHandOff(std::move(handOff)), fPollInterval(pollIntervalMs), fNotice(std::move(notice)),
+      fClock(clock ? std::move(clock) : std::make_shared<TSteadyReaderClock>())
 {
 }
 
@@ -194,11 +196,11 @@ void TSnapshotChangesReader::runOnMirrorThread(const std::function<void()>& work
 
 void TSnapshotChangesReader::execute()
 {
-    using Clock = std::chrono::steady_clock;
     const auto interval = std::chrono::milliseconds(fPollInterval);
     try {
         InitializeRPCForThread();
-        Clock::time_point previousStart{};
+        TReaderClock::time_point previousStart{};
+        const std::function<bool()> terminated = [this] { return fTerminated.load(); };
         std::vector<THVTMessage> messages;
         while (!fTerminated) {
             {
@@ -206,10 +208,10 @@ void TSnapshotChangesReader::execute()
                 // request ends the wait early.
                 std::unique_lock<std::mutex> lock(fMutex);
                 const auto due = previousStart + interval;
-                if (Clock::now() < due && fWake.wait_until(lock, due, [this] { return fTerminated.load(); }))
+                if (fClock->Now() < due && fClock->WaitUntil(lock, fWake, due, terminated))
                     break;
             }
-            previousStart = Clock::now();
+            previousStart = fClock->Now();
             if (!fProxy->ObjectsLoaded())
                 continue;
 

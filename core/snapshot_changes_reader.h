@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/hvt_soap_proxy.h"
+#include "core/reader_clock.h"
 
 #include <QString>
 
@@ -26,8 +27,10 @@ std::vector<THVTMessage> ParseChangeRecords(const char* data, size_t len, quint3
 class TSnapshotChangesReader
 {
 public:
+    // A null clock means the steady clock.
     TSnapshotChangesReader(THVTSOAPProxy* proxy, THandOff handOff, int pollIntervalMs,
-                           std::function<void(const QString&)> notice);
+                           std::function<void(const QString&)> notice,
+                           std::shared_ptr<TReaderClock> clock = nullptr);
     // Asks the thread to end and joins it without serving hand-offs; owners
     // call WaitFor first (THVTSOAPProxy::StopChangesReader does).
     ~TSnapshotChangesReader();
@@ -54,6 +57,7 @@ private:
     THandOff fHandOff;
     int fPollInterval;
     std::function<void(const QString&)> fNotice;
+    std::shared_ptr<TReaderClock> fClock;
     std::thread fThread;
     std::atomic<bool> fTerminated{false};
     std::atomic<bool> fFinished{false};

@@ -12,7 +12,7 @@ PACKAGES=(
   libcurl4-openssl-dev libsimdjson-dev nlohmann-json3-dev
   libcpp-httplib-dev libssl-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev clang-format-14
   xvfb xauth imagemagick x11-utils fonts-dejavu-core
   php-cli iproute2 curl ca-certificates
 )

@@ -1,27 +1,41 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, and runs every test through ctest.
+# Sets everything up, builds, and runs every test through ctest:
+#   1. the libFuzzer targets (clang, preset "fuzz"), run briefly by the ci tree;
+#   2. everything with warnings as errors (preset "ci"), all tests, the style
+#      gate and the short fuzz runs included;
+#   3. the core, demo-server and location-tree tests under AddressSanitizer and
+#      UndefinedBehaviorSanitizer (preset "asan").
+# HVT_SKIP_FUZZ=1 / HVT_SKIP_ASAN=1 leave a step out; extra arguments go to the
+# ci tree's ctest (e.g. -R Tree).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 
 bash scripts/setup.sh
 
-JOBS=$(nproc)
 export CCACHE_DIR=${CCACHE_DIR:-$ROOT/build/.ccache}
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+START=$(date +%s)
+stamp() { echo "test.sh: $1 after $(($(date +%s) - START)) s"; }
 
-# libFuzzer targets need clang; they are built in a tree of their own and run
-# by ctest from the main tree.
+FUZZ_ARGS=()
 if [ "${HVT_SKIP_FUZZ:-0}" != 1 ] && command -v clang++-14 >/dev/null; then
-  cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-    -DHVT_BUILD_FUZZERS=ON -DHVT_BUILD_GUI=OFF -DHVT_COMPONENTS="core;fuzz" >/dev/null
-  cmake --build build/fuzz -j "$JOBS" --target fuzzers
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz
   FUZZ_ARGS=(-DHVT_FUZZ_BIN_DIR="$ROOT/build/fuzz/bin")
-else
-  FUZZ_ARGS=()
+  stamp "fuzz targets built"
 fi
 
-cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHVT_WERROR=ON "${FUZZ_ARGS[@]}" >/dev/null
-cmake --build build/ci -j "$JOBS"
-cd build/ci
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$JOBS" "$@"
+cmake --preset ci "${FUZZ_ARGS[@]}" >/dev/null
+cmake --build --preset ci
+stamp "ci tree built"
+ctest --preset ci "$@"
+stamp "ci tests passed"
+
+if [ "${HVT_SKIP_ASAN:-0}" != 1 ]; then
+  cmake --preset asan >/dev/null
+  cmake --build --preset asan
+  stamp "sanitizer tree built"
+  ctest --preset asan
+  stamp "sanitizer tests passed"
+fi

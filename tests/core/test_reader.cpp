@@ -6,6 +6,7 @@
 
 #include "core/json_rpc.h"
 #include "core/snapshot_changes_reader.h"
+#include "tests/support/fake_reader_clock.h"
 
 #include <QCoreApplication>
 
@@ -188,6 +189,8 @@ TEST(ChangeReader, PollsAreSpacedAndRecordsApplied)
     ScriptedServer server;
     THVTSOAPProxy p;
     p.SetPollInterval(100);
+    auto clock = std::make_shared<TFakeReaderClock>();
+    p.SetReaderClock(clock);
     std::vector<int> forwarded;
     p.OnSnapshotChanges = [&](const THVTMessage& m) { forwarded.push_back(m.Message); };
     p.LoadAll();
@@ -205,12 +208,16 @@ TEST(ChangeReader, PollsAreSpacedAndRecordsApplied)
     EXPECT_EQ(p.GetVariable(13)->VariableValue.ValueInteger, 42);
     EXPECT_EQ(p.SnapshotTimestamp(), 5002u);
 
+    // Each poll starts one interval after the one before: the reader waited
+    // for exactly those moments of its clock.
+    const auto waits = clock->Waits();
+    ASSERT_GE(waits.size(), 6u);
+    for (size_t i = 1; i < waits.size(); ++i)
+        EXPECT_EQ(waits[i] - waits[i - 1], std::chrono::milliseconds(100)) << "wait " << i;
+
     const auto polls = server.pollLog();
     bool advanced = false;
     for (size_t i = 1; i < polls.size(); ++i) {
-        const auto gap =
-            std::chrono::duration_cast<std::chrono::milliseconds>(polls[i].first - polls[i - 1].first);
-        EXPECT_GE(gap.count(), 95) << "poll " << i;
         // Empty answers keep the position; the records move it to the last one.
         EXPECT_TRUE(polls[i].second == 4242 || polls[i].second == 5002) << polls[i].second;
         advanced = advanced || polls[i].second == 5002;
