@@ -5,6 +5,7 @@
 #include "core/json_bounded.h"
 #include "core/json_rpc.h"
 #include "core/proxy_settings.h"
+#include "core/rpc_calls.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -97,7 +98,7 @@ int CliRunner::runCall()
 int CliRunner::connect()
 {
     try {
-        CallRPC(QStringLiteral("HVT_GetKernelDir"));
+        HVT_GetKernelDir();
         return CliExitOK;
     } catch (const std::exception& e) {
         report(e);

@@ -190,7 +190,7 @@ void readConditions(element e, std::vector<THVTEventCondition>& out)
         THVTEventCondition c;
         c.ID = readInt(f[0]);
         c.ParentID = readInt(f[1]);
-        c.Operation = readEnum<THVTEventConditionOperation>(f[2], 4);
+        c.Operation = readEnum<THVTEventConditionOperation>(f[2], HVT_CONDITIONOPERATION_COUNT);
 
         static constexpr std::string_view ruleKeys[] = {"variable", "date", "time"};
         element r[3];
@@ -200,7 +200,8 @@ void readConditions(element e, std::vector<THVTEventCondition>& out)
             element g[4];
             collectAll(readObject(v), vk, g);
             c.VariableRules.push_back(THVTEventConditionVariableRule{
-                readInt(g[0]), readWord(g[1]), readEnum<THVTEventConditionComparison>(g[2], 6),
+                readInt(g[0]), readWord(g[1]),
+                readEnum<THVTEventConditionComparison>(g[2], HVT_CONDITIONCOMPARISON_COUNT),
                 readVariant(g[3])});
         }
         for (element v : readArray(r[1])) {
@@ -208,14 +209,16 @@ void readConditions(element e, std::vector<THVTEventCondition>& out)
             element g[3];
             collectAll(readObject(v), dk, g);
             c.DateRules.push_back(THVTEventConditionDateRule{
-                readInt(g[0]), readEnum<THVTEventConditionComparison>(g[1], 6), readDate(g[2])});
+                readInt(g[0]), readEnum<THVTEventConditionComparison>(g[1], HVT_CONDITIONCOMPARISON_COUNT),
+                readDate(g[2])});
         }
         for (element v : readArray(r[2])) {
             static constexpr std::string_view tk[] = {"id", "comparison", "value"};
             element g[3];
             collectAll(readObject(v), tk, g);
             c.TimeRules.push_back(THVTEventConditionTimeRule{
-                readInt(g[0]), readEnum<THVTEventConditionComparison>(g[1], 6), readTime(g[2])});
+                readInt(g[0]), readEnum<THVTEventConditionComparison>(g[1], HVT_CONDITIONCOMPARISON_COUNT),
+                readTime(g[2])});
         }
         out.push_back(std::move(c));
     }
@@ -412,7 +415,7 @@ private:
         r->InstanceStatus = readInt(f[1]);
         r->ModuleInfo.ModuleID = readString(f[2]);
         r->ModuleInfo.ModuleName = readString(f[3]).left(255);
-        r->ModuleInfo.ModuleType = readEnum<THVTModuleType>(f[4], 5);
+        r->ModuleInfo.ModuleType = readEnum<THVTModuleType>(f[4], HVT_MODULETYPE_COUNT);
         appendRecord(p.InstanceList, p.Instances, std::move(r));
     }
 
@@ -430,7 +433,7 @@ private:
         r->VariableChanged = readInt64(f[1]);
         r->VariableIsLocked = readBool(f[2]);
         THVTVarValue& v = r->VariableValue;
-        v.ValueType = readEnum<THVTVarType>(f[3], 6);
+        v.ValueType = readEnum<THVTVarType>(f[3], HVT_VARTYPE_COUNT);
         if (v.ValueType <= vtString && !found[4])
             throw LoadError{};
         switch (v.ValueType) {
@@ -464,7 +467,7 @@ private:
         collectAll(data, keys, f);
         auto r = std::make_unique<THVTScript>();
         r->ScriptID = id;
-        r->ScriptType = readEnum<THVTScriptType>(f[0], 3);
+        r->ScriptType = readEnum<THVTScriptType>(f[0], HVT_SCRIPTTYPE_COUNT);
         r->LastExecute = readInt64(f[1]);
         r->IsBroken = readBool(f[2]);
         r->ScriptFile = readString(f[3]);
@@ -537,27 +540,27 @@ private:
         auto r = std::make_unique<THVTEvent>();
         r->EventID = id;
         r->EventActive = readBool(f[kActive]);
-        r->EventType = readEnum<THVTEventType>(f[kType], 3);
+        r->EventType = readEnum<THVTEventType>(f[kType], HVT_EVENTTYPE_COUNT);
         r->EventLimit = readInt(f[kLimit]);
         r->EventScript = readString(f[kScript]);
         readConditions(f[kConditions], r->EventConditions);
         switch (r->EventType) {
         case etTrigger:
             need(kTriggerType, kTriggerSubsequent);
-            r->TriggerType = readEnum<THVTTriggerType>(f[kTriggerType], 5);
+            r->TriggerType = readEnum<THVTTriggerType>(f[kTriggerType], HVT_TRIGGERTYPE_COUNT);
             r->TriggerVariableID = readWord(f[kTriggerVariableID]);
             r->TriggerValue = readVariant(f[kTriggerValue]);
             r->TriggerSubsequentExecution = readBool(f[kTriggerSubsequent]);
             break;
         case etCyclic:
             need(kCyclicDateType, kCyclicTimeTo);
-            r->CyclicDateType = readEnum<THVTCyclicDateType>(f[kCyclicDateType], 6);
+            r->CyclicDateType = readEnum<THVTCyclicDateType>(f[kCyclicDateType], HVT_CYCLICDATETYPE_COUNT);
             r->CyclicDateValue = readInt(f[kCyclicDateValue]);
             r->CyclicDateDay = readInt(f[kCyclicDateDay]);
             r->CyclicDateDayValue = readInt(f[kCyclicDateDayValue]);
             r->CyclicDateFrom = readDate(f[kCyclicDateFrom]);
             r->CyclicDateTo = readDate(f[kCyclicDateTo]);
-            r->CyclicTimeType = readEnum<THVTCyclicTimeType>(f[kCyclicTimeType], 5);
+            r->CyclicTimeType = readEnum<THVTCyclicTimeType>(f[kCyclicTimeType], HVT_CYCLICTIMETYPE_COUNT);
             r->CyclicTimeValue = readInt(f[kCyclicTimeValue]);
             r->CyclicTimeFrom = readTime(f[kCyclicTimeFrom]);
             r->CyclicTimeTo = readTime(f[kCyclicTimeTo]);
@@ -613,7 +616,7 @@ private:
         collectAll(readObject(value), keys, f);
         auto r = std::make_unique<THVTVarProfile>();
         r->ProfileName = name;
-        r->ProfileType = readEnum<THVTVarType>(f[0], 6);
+        r->ProfileType = readEnum<THVTVarType>(f[0], HVT_VARTYPE_COUNT);
         r->Prefix = readString(f[1]);
         r->Suffix = readString(f[2]);
         r->MinValue = readDouble(f[3]);
@@ -698,7 +701,7 @@ void THVTSOAPProxy::LoadAll()
         throw error(trProxy("Do load snapshot twice"));
 
     try {
-        fKernelDir = RPCResultToText(CallRPC(QStringLiteral("HVT_GetKernelDir")));
+        fKernelDir = HVT_GetKernelDir();
     } catch (const std::exception& e) {
         throw error(trProxy("Could not read kernel dir from server! (%1)").arg(QString::fromUtf8(e.what())));
     }

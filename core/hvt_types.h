@@ -7,33 +7,45 @@
 using THVTID = std::uint16_t;
 constexpr THVTID HVT_NOID = 0xFFFF; // marks an absent object in the index arrays
 
+// Each enumeration's count of members sits beside it: readers refuse an
+// ordinal at or above it.
+// clang-format off
 enum THVTObjectType : int { otCategory, otInstance, otVariable, otScript, otEvent, otMedia, otLink };
-enum THVTModuleType : int { mtCore, mtIO, mtSplitter, mtDevice, mtConfigurator };
-enum THVTVarType : int { vtBoolean, vtInteger, vtFloat, vtString, vtVariant, vtArray };
-enum THVTEventType : int { etTrigger, etCyclic, etSchedule };
-enum THVTTriggerType : int { evtOnUpdate, evtOnChange, evtOnLimitExceed, evtOnLimitDrop, evtOnValue };
-enum THVTCyclicDateType : int { cdtNone, cdtOnce, cdtDay, cdtWeek, cdtMonth, cdtYear };
-enum THVTCyclicTimeType : int { cttOnce, cttSecond, cttMinute, cttHour, cttSpecial };
-enum THVTEventConditionComparison : int {
-    ecEqual,
-    ecNotEqual,
-    ecGreater,
-    ecGreaterOrEqual,
-    ecSmaller,
-    ecSmallerOrEqual
-};
-enum THVTEventConditionOperation : int { eoAND, eoOR, eoNAND, eoNOR };
-enum THVTScriptType : int { stPHPScript, stMacroScript, stBrickScript };
-enum THVTMediaType : int { mtForm, mtImage, mtSound, mtStream, mtChart, mtDocument };
-
 constexpr int HVT_OBJECTTYPE_COUNT = 7;
+enum THVTModuleType : int { mtCore, mtIO, mtSplitter, mtDevice, mtConfigurator };
+constexpr int HVT_MODULETYPE_COUNT = 5;
+enum THVTVarType : int { vtBoolean, vtInteger, vtFloat, vtString, vtVariant, vtArray };
+constexpr int HVT_VARTYPE_COUNT = 6;
+enum THVTEventType : int { etTrigger, etCyclic, etSchedule };
+constexpr int HVT_EVENTTYPE_COUNT = 3;
+enum THVTTriggerType : int { evtOnUpdate, evtOnChange, evtOnLimitExceed, evtOnLimitDrop, evtOnValue };
+constexpr int HVT_TRIGGERTYPE_COUNT = 5;
+enum THVTCyclicDateType : int { cdtNone, cdtOnce, cdtDay, cdtWeek, cdtMonth, cdtYear };
+constexpr int HVT_CYCLICDATETYPE_COUNT = 6;
+enum THVTCyclicTimeType : int { cttOnce, cttSecond, cttMinute, cttHour, cttSpecial };
+constexpr int HVT_CYCLICTIMETYPE_COUNT = 5;
+enum THVTEventConditionComparison : int {
+    ecEqual, ecNotEqual, ecGreater, ecGreaterOrEqual, ecSmaller, ecSmallerOrEqual
+};
+constexpr int HVT_CONDITIONCOMPARISON_COUNT = 6;
+enum THVTEventConditionOperation : int { eoAND, eoOR, eoNAND, eoNOR };
+constexpr int HVT_CONDITIONOPERATION_COUNT = 4;
+enum THVTScriptType : int { stPHPScript, stMacroScript, stBrickScript };
+constexpr int HVT_SCRIPTTYPE_COUNT = 3;
+enum THVTMediaType : int { mtForm, mtImage, mtSound, mtStream, mtChart, mtDocument };
 constexpr int HVT_MEDIATYPE_COUNT = 6;
+// clang-format on
 
-// Status code of a freshly created instance.
+// Instance status codes: 101 while being created, 102 active, 104 inactive;
+// 200 and above are error states (a module may define its own there).
 constexpr int HVT_INSTANCE_STATUS_CREATING = 101;
+constexpr int HVT_INSTANCE_STATUS_ACTIVE = 102;
+constexpr int HVT_INSTANCE_STATUS_INACTIVE = 104;
+constexpr int HVT_INSTANCE_STATUS_ERROR = 200; // lowest error code
 
 // Kernel message identifiers, grouped by hundreds.
-enum : int {
+enum : int
+{
     HVT_BASE = 10000,
     HVT_KERNELSHUTDOWN = 10001,
     HVT_KERNELSTARTED = 10002,

@@ -50,476 +50,396 @@ QString RPCResultToText(const nlohmann::json& result)
 
 nlohmann::json HVT_GetFunctionList(int instanceID)
 {
-    return CallRPC(QStringLiteral("HVT_GetFunctionList"), nlohmann::json::array({instanceID}));
+    return hvt::CallTyped<nlohmann::json>("HVT_GetFunctionList", instanceID);
 }
 
 QString HVT_GetSnapshot()
 {
-    const nlohmann::json result = CallRPC(QStringLiteral("HVT_GetSnapshot"), nlohmann::json::array({}));
-    return RPCResultToText(result);
+    return hvt::CallTyped<QString>("HVT_GetSnapshot");
 }
 
 nlohmann::json HVT_GetSnapshotChanges(quint32 position)
 {
-    return CallRPC(QStringLiteral("HVT_GetSnapshotChanges"), nlohmann::json::array({position}));
+    return hvt::CallTyped<nlohmann::json>("HVT_GetSnapshotChanges", position);
 }
 
 bool HVT_SetOption(const QString& option, int value)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_SetOption"), nlohmann::json::array({toJson(option), value}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_SetOption", option, value);
 }
 
 int HVT_GetOption(const QString& option)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_GetOption"), nlohmann::json::array({toJson(option)}));
-    return RPCResultToInt(result);
+    return hvt::CallTyped<int>("HVT_GetOption", option);
 }
 
 bool HVT_CreateVariableProfile(const QString& profileName, int profileType)
 {
-    const nlohmann::json result = CallRPC(QStringLiteral("HVT_CreateVariableProfile"),
-                                          nlohmann::json::array({toJson(profileName), profileType}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_CreateVariableProfile", profileName, profileType);
 }
 
 bool HVT_DeleteVariableProfile(const QString& profileName)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_DeleteVariableProfile"), nlohmann::json::array({toJson(profileName)}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_DeleteVariableProfile", profileName);
 }
 
 bool HVT_SetVariableProfileText(const QString& profileName, const QString& prefix, const QString& suffix)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_SetVariableProfileText"),
-                nlohmann::json::array({toJson(profileName), toJson(prefix), toJson(suffix)}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_SetVariableProfileText", profileName, prefix, suffix);
 }
 
 bool HVT_SetVariableProfileValues(const QString& profileName, double minValue, double maxValue,
                                   double stepSize)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_SetVariableProfileValues"),
-                nlohmann::json::array({toJson(profileName), minValue, maxValue, stepSize}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_SetVariableProfileValues", profileName, minValue, maxValue, stepSize);
 }
 
 bool HVT_SetVariableProfileDigits(const QString& profileName, int digits)
 {
-    const nlohmann::json result = CallRPC(QStringLiteral("HVT_SetVariableProfileDigits"),
-                                          nlohmann::json::array({toJson(profileName), digits}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_SetVariableProfileDigits", profileName, digits);
 }
 
 bool HVT_SetVariableProfileIcon(const QString& profileName, const QString& icon)
 {
-    const nlohmann::json result = CallRPC(QStringLiteral("HVT_SetVariableProfileIcon"),
-                                          nlohmann::json::array({toJson(profileName), toJson(icon)}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_SetVariableProfileIcon", profileName, icon);
 }
 
 bool HVT_SetVariableProfileAssociation(const QString& profileName, double value, const QString& name,
                                        const QString& icon, int color)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_SetVariableProfileAssociation"),
-                nlohmann::json::array({toJson(profileName), value, toJson(name), toJson(icon), color}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_SetVariableProfileAssociation", profileName, value, name, icon, color);
 }
 
 bool HVT_SetParent(int id, int parentID)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_SetParent"), nlohmann::json::array({id, parentID}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_SetParent", id, parentID);
 }
 
 bool HVT_SetName(int id, const QString& name)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_SetName"), nlohmann::json::array({id, toJson(name)}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_SetName", id, name);
 }
 
 bool HVT_SetInfo(int id, const QString& info)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_SetInfo"), nlohmann::json::array({id, toJson(info)}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_SetInfo", id, info);
 }
 
 bool HVT_SetIcon(int id, const QString& icon)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_SetIcon"), nlohmann::json::array({id, toJson(icon)}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_SetIcon", id, icon);
 }
 
 bool HVT_SetPosition(int id, int position)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_SetPosition"), nlohmann::json::array({id, position}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_SetPosition", id, position);
 }
 
 bool HVT_SetHidden(int id, bool hidden)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_SetHidden"), nlohmann::json::array({id, hidden}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_SetHidden", id, hidden);
 }
 
 int HVT_CreateCategory()
 {
-    const nlohmann::json result = CallRPC(QStringLiteral("HVT_CreateCategory"), nlohmann::json::array({}));
-    return RPCResultToInt(result);
+    return hvt::CallTyped<int>("HVT_CreateCategory");
 }
 
 bool HVT_DeleteCategory(int categoryID)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_DeleteCategory"), nlohmann::json::array({categoryID}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_DeleteCategory", categoryID);
 }
 
 int HVT_GetCategoryIDByName(const QString& name, int parentID)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_GetCategoryIDByName"), nlohmann::json::array({toJson(name), parentID}));
-    return RPCResultToInt(result);
+    return hvt::CallTyped<int>("HVT_GetCategoryIDByName", name, parentID);
 }
 
 int HVT_CreateInstance(const QString& moduleID)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_CreateInstance"), nlohmann::json::array({toJson(moduleID)}));
-    return RPCResultToInt(result);
+    return hvt::CallTyped<int>("HVT_CreateInstance", moduleID);
 }
 
 bool HVT_DeleteInstance(int instanceID)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_DeleteInstance"), nlohmann::json::array({instanceID}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_DeleteInstance", instanceID);
 }
 
 nlohmann::json HVT_GetInstance(int instanceID)
 {
-    return CallRPC(QStringLiteral("HVT_GetInstance"), nlohmann::json::array({instanceID}));
+    return hvt::CallTyped<nlohmann::json>("HVT_GetInstance", instanceID);
 }
 
 nlohmann::json HVT_GetInstanceListByModuleID(const QString& moduleID)
 {
-    return CallRPC(QStringLiteral("HVT_GetInstanceListByModuleID"),
-                   nlohmann::json::array({toJson(moduleID)}));
+    return hvt::CallTyped<nlohmann::json>("HVT_GetInstanceListByModuleID", moduleID);
 }
 
 bool HVT_IsInstanceCompatible(int instanceID, int parentID)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_IsInstanceCompatible"), nlohmann::json::array({instanceID, parentID}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_IsInstanceCompatible", instanceID, parentID);
 }
 
 int HVT_CreateEvent(int eventType)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_CreateEvent"), nlohmann::json::array({eventType}));
-    return RPCResultToInt(result);
+    return hvt::CallTyped<int>("HVT_CreateEvent", eventType);
 }
 
 bool HVT_DeleteEvent(int eventID)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_DeleteEvent"), nlohmann::json::array({eventID}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_DeleteEvent", eventID);
 }
 
 bool HVT_SetEventActive(int eventID, bool active)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_SetEventActive"), nlohmann::json::array({eventID, active}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_SetEventActive", eventID, active);
 }
 
 bool HVT_SetEventScript(int eventID, const QString& scriptText)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_SetEventScript"), nlohmann::json::array({eventID, toJson(scriptText)}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_SetEventScript", eventID, scriptText);
 }
 
 bool HVT_SetEventTrigger(int eventID, int triggerType, int triggerVariableID)
 {
-    const nlohmann::json result = CallRPC(QStringLiteral("HVT_SetEventTrigger"),
-                                          nlohmann::json::array({eventID, triggerType, triggerVariableID}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_SetEventTrigger", eventID, triggerType, triggerVariableID);
 }
 
 bool HVT_SetEventTriggerValue(int eventID, const nlohmann::json& value)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_SetEventTriggerValue"), nlohmann::json::array({eventID, value}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_SetEventTriggerValue", eventID, value);
 }
 
 bool HVT_SetEventTriggerSubsequentExecution(int eventID, bool flag)
 {
-    const nlohmann::json result = CallRPC(QStringLiteral("HVT_SetEventTriggerSubsequentExecution"),
-                                          nlohmann::json::array({eventID, flag}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_SetEventTriggerSubsequentExecution", eventID, flag);
 }
 
 bool HVT_SetEventCyclic(int eventID, int dateType, int dateValue, int dateDay, int dateDayValue, int timeType,
                         int timeValue)
 {
-    const nlohmann::json result = CallRPC(
-        QStringLiteral("HVT_SetEventCyclic"),
-        nlohmann::json::array({eventID, dateType, dateValue, dateDay, dateDayValue, timeType, timeValue}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_SetEventCyclic", eventID, dateType, dateValue, dateDay, dateDayValue,
+                                timeType, timeValue);
 }
 
 bool HVT_SetEventCyclicDateFrom(int eventID, int day, int month, int year)
 {
-    const nlohmann::json result = CallRPC(QStringLiteral("HVT_SetEventCyclicDateFrom"),
-                                          nlohmann::json::array({eventID, day, month, year}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_SetEventCyclicDateFrom", eventID, day, month, year);
 }
 
 bool HVT_SetEventCyclicDateTo(int eventID, int day, int month, int year)
 {
-    const nlohmann::json result = CallRPC(QStringLiteral("HVT_SetEventCyclicDateTo"),
-                                          nlohmann::json::array({eventID, day, month, year}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_SetEventCyclicDateTo", eventID, day, month, year);
 }
 
 bool HVT_SetEventCyclicTimeFrom(int eventID, int hour, int minute, int second)
 {
-    const nlohmann::json result = CallRPC(QStringLiteral("HVT_SetEventCyclicTimeFrom"),
-                                          nlohmann::json::array({eventID, hour, minute, second}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_SetEventCyclicTimeFrom", eventID, hour, minute, second);
 }
 
 bool HVT_SetEventCyclicTimeTo(int eventID, int hour, int minute, int second)
 {
-    const nlohmann::json result = CallRPC(QStringLiteral("HVT_SetEventCyclicTimeTo"),
-                                          nlohmann::json::array({eventID, hour, minute, second}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_SetEventCyclicTimeTo", eventID, hour, minute, second);
 }
 
 int HVT_CreateScript(int scriptType)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_CreateScript"), nlohmann::json::array({scriptType}));
-    return RPCResultToInt(result);
+    return hvt::CallTyped<int>("HVT_CreateScript", scriptType);
 }
 
 bool HVT_DeleteScript(int scriptID, bool flag)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_DeleteScript"), nlohmann::json::array({scriptID, flag}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_DeleteScript", scriptID, flag);
 }
 
 int HVT_GetScriptIDByFile(const QString& fileName)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_GetScriptIDByFile"), nlohmann::json::array({toJson(fileName)}));
-    return RPCResultToInt(result);
+    return hvt::CallTyped<int>("HVT_GetScriptIDByFile", fileName);
 }
 
 bool HVT_SetScriptContent(int scriptID, const QString& content)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_SetScriptContent"), nlohmann::json::array({scriptID, toJson(content)}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_SetScriptContent", scriptID, content);
 }
 
 int HVT_CreateVariable(int variableType)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_CreateVariable"), nlohmann::json::array({variableType}));
-    return RPCResultToInt(result);
+    return hvt::CallTyped<int>("HVT_CreateVariable", variableType);
 }
 
 bool HVT_DeleteVariable(int variableID)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_DeleteVariable"), nlohmann::json::array({variableID}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_DeleteVariable", variableID);
 }
 
 bool HVT_SetVariableCustomProfile(int variableID, const QString& profileName)
 {
-    const nlohmann::json result = CallRPC(QStringLiteral("HVT_SetVariableCustomProfile"),
-                                          nlohmann::json::array({variableID, toJson(profileName)}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_SetVariableCustomProfile", variableID, profileName);
 }
 
 bool HVT_SetVariableCustomAction(int variableID, int actionID)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_SetVariableCustomAction"), nlohmann::json::array({variableID, actionID}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_SetVariableCustomAction", variableID, actionID);
 }
 
 int HVT_CreateMedia(int mediaType)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_CreateMedia"), nlohmann::json::array({mediaType}));
-    return RPCResultToInt(result);
+    return hvt::CallTyped<int>("HVT_CreateMedia", mediaType);
 }
 
 bool HVT_DeleteMedia(int mediaID, bool flag)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_DeleteMedia"), nlohmann::json::array({mediaID, flag}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_DeleteMedia", mediaID, flag);
 }
 
 bool HVT_SetMediaFile(int mediaID, const QString& fileName, bool flag)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_SetMediaFile"), nlohmann::json::array({mediaID, toJson(fileName), flag}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_SetMediaFile", mediaID, fileName, flag);
 }
 
 bool HVT_SetMediaContent(int mediaID, const QString& content)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_SetMediaContent"), nlohmann::json::array({mediaID, toJson(content)}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_SetMediaContent", mediaID, content);
 }
 
 int HVT_CreateLink()
 {
-    const nlohmann::json result = CallRPC(QStringLiteral("HVT_CreateLink"), nlohmann::json::array({}));
-    return RPCResultToInt(result);
+    return hvt::CallTyped<int>("HVT_CreateLink");
 }
 
 bool HVT_DeleteLink(int linkID)
 {
-    const nlohmann::json result = CallRPC(QStringLiteral("HVT_DeleteLink"), nlohmann::json::array({linkID}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_DeleteLink", linkID);
 }
 
 bool HVT_SetLinkTargetID(int linkID, int targetID)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_SetLinkTargetID"), nlohmann::json::array({linkID, targetID}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_SetLinkTargetID", linkID, targetID);
 }
 
 bool HVT_ConnectInstance(int instanceID, int parentID)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_ConnectInstance"), nlohmann::json::array({instanceID, parentID}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_ConnectInstance", instanceID, parentID);
 }
 
 bool HVT_DisconnectInstance(int instanceID)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_DisconnectInstance"), nlohmann::json::array({instanceID}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_DisconnectInstance", instanceID);
 }
 
 nlohmann::json HVT_GetCompatibleModules(const QString& moduleID)
 {
-    return CallRPC(QStringLiteral("HVT_GetCompatibleModules"), nlohmann::json::array({toJson(moduleID)}));
+    return hvt::CallTyped<nlohmann::json>("HVT_GetCompatibleModules", moduleID);
 }
 
 bool HVT_SetProperty(int instanceID, const QString& propertyName, const nlohmann::json& value)
 {
-    const nlohmann::json result = CallRPC(QStringLiteral("HVT_SetProperty"),
-                                          nlohmann::json::array({instanceID, toJson(propertyName), value}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_SetProperty", instanceID, propertyName, value);
 }
 
 nlohmann::json HVT_GetProperty(int instanceID, const QString& propertyName)
 {
-    return CallRPC(QStringLiteral("HVT_GetProperty"),
-                   nlohmann::json::array({instanceID, toJson(propertyName)}));
+    return hvt::CallTyped<nlohmann::json>("HVT_GetProperty", instanceID, propertyName);
 }
 
 bool HVT_SetConfiguration(int instanceID, const QString& configuration)
 {
-    const nlohmann::json result = CallRPC(QStringLiteral("HVT_SetConfiguration"),
-                                          nlohmann::json::array({instanceID, toJson(configuration)}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_SetConfiguration", instanceID, configuration);
 }
 
 QString HVT_GetConfiguration(int instanceID)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_GetConfiguration"), nlohmann::json::array({instanceID}));
-    return RPCResultToText(result);
+    return hvt::CallTyped<QString>("HVT_GetConfiguration", instanceID);
 }
 
 QString HVT_GetConfigurationForm(int instanceID)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_GetConfigurationForm"), nlohmann::json::array({instanceID}));
-    return RPCResultToText(result);
+    return hvt::CallTyped<QString>("HVT_GetConfigurationForm", instanceID);
 }
 
 bool HVT_HasChanges(int instanceID)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_HasChanges"), nlohmann::json::array({instanceID}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_HasChanges", instanceID);
 }
 
 bool HVT_ResetChanges(int instanceID)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_ResetChanges"), nlohmann::json::array({instanceID}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_ResetChanges", instanceID);
 }
 
 bool HVT_ApplyChanges(int instanceID)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_ApplyChanges"), nlohmann::json::array({instanceID}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("HVT_ApplyChanges", instanceID);
 }
 
 bool SetValueBoolean(int variableID, bool value)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("SetValueBoolean"), nlohmann::json::array({variableID, value}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("SetValueBoolean", variableID, value);
 }
 
 bool SetValueInteger(int variableID, int value)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("SetValueInteger"), nlohmann::json::array({variableID, value}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("SetValueInteger", variableID, value);
 }
 
 bool SetValueFloat(int variableID, double value)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("SetValueFloat"), nlohmann::json::array({variableID, value}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("SetValueFloat", variableID, value);
 }
 
 bool SetValueString(int variableID, const QString& value)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("SetValueString"), nlohmann::json::array({variableID, toJson(value)}));
-    return RPCResultToBool(result);
+    return hvt::CallTyped<bool>("SetValueString", variableID, value);
 }
 
 QString HVT_RunScriptTextWait(const QString& scriptText)
 {
-    const nlohmann::json result =
-        CallRPC(QStringLiteral("HVT_RunScriptTextWait"), nlohmann::json::array({toJson(scriptText)}));
-    return RPCResultToText(result);
+    return hvt::CallTyped<QString>("HVT_RunScriptTextWait", scriptText);
+}
+
+// Further server methods the console calls.
+
+QString HVT_GetKernelDir()
+{
+    return hvt::CallTyped<QString>("HVT_GetKernelDir");
+}
+
+QString HVT_GetKernelVersion()
+{
+    return hvt::CallTyped<QString>("HVT_GetKernelVersion");
+}
+
+QString HVT_GetLiveConsoleCRC()
+{
+    return hvt::CallTyped<QString>("HVT_GetLiveConsoleCRC");
+}
+
+QString HVT_GetLiveConsoleFile()
+{
+    return hvt::CallTyped<QString>("HVT_GetLiveConsoleFile");
+}
+
+QString HVT_GetMediaContent(int mediaID)
+{
+    return hvt::CallTyped<QString>("HVT_GetMediaContent", mediaID);
+}
+
+QString HVT_RunScriptWaitEx(int scriptID, const nlohmann::json& parameters)
+{
+    return hvt::CallTyped<QString>("HVT_RunScriptWaitEx", scriptID, parameters);
+}
+
+bool UC_DuplicateObject(int utilsControlID, int objectID, int parentID, bool recursive)
+{
+    return hvt::CallTyped<bool>("UC_DuplicateObject", utilsControlID, objectID, parentID, recursive);
+}
+
+nlohmann::json UC_FindReferences(int utilsControlID, int objectID)
+{
+    return hvt::CallTyped<nlohmann::json>("UC_FindReferences", utilsControlID, objectID);
+}
+
+bool UC_SendUsageData(int utilsControlID)
+{
+    return hvt::CallTyped<bool>("UC_SendUsageData", utilsControlID);
 }

@@ -1,6 +1,8 @@
-// Typed server calls: one function per frequently used server method, named
-// after it. Each builds the positional parameter list, calls CallRPC on the
-// calling thread and converts "result".
+// Typed server calls: one function per server method the console uses, named
+// after it, each a one-line use of hvt::CallTyped: the arguments become the
+// positional parameter list, CallRPC runs on the calling thread and "result"
+// is converted to the return type. Windows call these, never CallRPC with a
+// method name of their own.
 //
 // A missing, null or differently typed "result" never raises here; it gives
 // the neutral value of the return type:
@@ -15,9 +17,41 @@
 
 #include "core/json_rpc.h"
 
+#include <type_traits>
+
 bool RPCResultToBool(const nlohmann::json& result);
 int RPCResultToInt(const nlohmann::json& result);
 QString RPCResultToText(const nlohmann::json& result);
+
+namespace hvt {
+
+inline nlohmann::json RPCParam(const QString& value)
+{
+    return toJson(value);
+}
+template <class T> nlohmann::json RPCParam(const T& value)
+{
+    return nlohmann::json(value);
+}
+
+// Calls `method` with the arguments as positional parameters and converts the
+// result to R (bool, int, QString or nlohmann::json) as described above.
+template <class R, class... Args> R CallTyped(const char* method, const Args&... args)
+{
+    nlohmann::json result = CallRPC(QString::fromLatin1(method), nlohmann::json::array({RPCParam(args)...}));
+    if constexpr (std::is_same_v<R, bool>)
+        return RPCResultToBool(result);
+    else if constexpr (std::is_same_v<R, int>)
+        return RPCResultToInt(result);
+    else if constexpr (std::is_same_v<R, QString>)
+        return RPCResultToText(result);
+    else {
+        static_assert(std::is_same_v<R, nlohmann::json>, "typed calls return bool, int, QString or json");
+        return result;
+    }
+}
+
+} // namespace hvt
 
 nlohmann::json HVT_GetFunctionList(int instanceID);
 QString HVT_GetSnapshot();
@@ -91,3 +125,14 @@ bool SetValueInteger(int variableID, int value);
 bool SetValueFloat(int variableID, double value);
 bool SetValueString(int variableID, const QString& value);
 QString HVT_RunScriptTextWait(const QString& scriptText);
+
+// Further server methods the console calls.
+QString HVT_GetKernelDir();
+QString HVT_GetKernelVersion();
+QString HVT_GetLiveConsoleCRC();
+QString HVT_GetLiveConsoleFile();
+QString HVT_GetMediaContent(int mediaID);
+QString HVT_RunScriptWaitEx(int scriptID, const nlohmann::json& parameters);
+bool UC_DuplicateObject(int utilsControlID, int objectID, int parentID, bool recursive);
+nlohmann::json UC_FindReferences(int utilsControlID, int objectID);
+bool UC_SendUsageData(int utilsControlID);

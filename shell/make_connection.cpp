@@ -95,7 +95,7 @@ bool MakeConnection(TServerConnection& c, QWidget* parent)
     for (;;) {
         try {
             initializeClient(c, username, password);
-            CheckKernelVersion(RPCResultToText(CallRPC(QStringLiteral("HVT_GetKernelVersion"))));
+            CheckKernelVersion(HVT_GetKernelVersion());
             break;
         } catch (const ECertificateException& e) {
             if (!e.Pinned.isEmpty()) {
@@ -192,7 +192,7 @@ bool ConsoleUpdateAllowed(const QString& host, bool useSSL, const QString& pinne
 bool ConsoleVersionCheck(QWidget* parent, const QString& programPath)
 {
     const QString program = programPath.isEmpty() ? QCoreApplication::applicationFilePath() : programPath;
-    const QString serverCRC = RPCResultToText(CallRPC(QStringLiteral("HVT_GetLiveConsoleCRC"))).trimmed();
+    const QString serverCRC = HVT_GetLiveConsoleCRC().trimmed();
     if (serverCRC.isEmpty())
         return true;
     if (FileCRC32(program).compare(serverCRC, Qt::CaseInsensitive) == 0)
@@ -229,7 +229,7 @@ bool ConsoleVersionCheck(QWidget* parent, const QString& programPath)
 void UpdateConsole(const QString& expectedCRC, const QString& programFile)
 {
     TStatusGuard status;
-    const QString text = RPCResultToText(CallRPC(QStringLiteral("HVT_GetLiveConsoleFile")));
+    const QString text = HVT_GetLiveConsoleFile();
     const auto decoded =
         QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty())

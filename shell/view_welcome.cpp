@@ -341,7 +341,7 @@ void TfrmViewWelcome::CheckUsageData()
         return;
     const bool enabled = RPCResultToBool(HVT_GetProperty(utils, QStringLiteral("EnableSendUsageData")));
     const QString lastChecked = RPCResultToText(HVT_GetProperty(utils, QStringLiteral("LastCheckedVersion")));
-    fKernelVersion = RPCResultToText(CallRPC(QStringLiteral("HVT_GetKernelVersion")));
+    fKernelVersion = HVT_GetKernelVersion();
     if (!enabled && lastChecked != fKernelVersion)
         pUsageData->show();
 }
@@ -354,7 +354,7 @@ void TfrmViewWelcome::UsageDataOk()
     HVT_SetProperty(utils, QStringLiteral("EnableSendUsageData"), true);
     HVT_SetProperty(utils, QStringLiteral("LastCheckedVersion"), toJson(fKernelVersion));
     HVT_ApplyChanges(utils);
-    CallRPC(QStringLiteral("UC_SendUsageData"), nlohmann::json::array({utils}));
+    UC_SendUsageData(utils);
 }
 
 void TfrmViewWelcome::UsageDataNo()
