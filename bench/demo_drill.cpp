@@ -155,12 +155,14 @@ std::optional<std::string> call(int fd, const std::string& body, double limit)
                 auto cl = in.find("Content-Length: ");
                 if (cl == std::string::npos)
                     cl = in.find("content-length: ");
-                total = headEnd + 4 + (cl == std::string::npos ? 0 : std::strtoul(in.c_str() + cl + 16, nullptr, 10));
+                total = headEnd + 4 +
+                        (cl == std::string::npos ? 0 : std::strtoul(in.c_str() + cl + 16, nullptr, 10));
             }
         }
         if (headEnd != std::string::npos && in.size() >= total)
             return in.substr(headEnd + 4, total - headEnd - 4);
-        int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+        int left = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
         if (left <= 0)
             return std::nullopt;
         pollfd p{fd, POLLIN, 0};
@@ -247,8 +249,8 @@ int drillConnections(const std::string& server, int argc, char** argv)
         // Only the first few get their call answered before the pool is full;
         // the rest send theirs and are left waiting, as idle clients are.
         std::string body = rpc("HVT_GetKernelVersion", "[]");
-        sendAll(fd, "POST /api/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(body.size()) +
-                        "\r\n\r\n" + body);
+        sendAll(fd, "POST /api/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                        std::to_string(body.size()) + "\r\n\r\n" + body);
     }
     std::printf("opened %zu idle keep-alive sockets in %.1f s\n", idleSockets.size(), secondsSince(start));
     printCalls("small call with the idle sockets open:", timeCalls(port, calls, limit), limit);
@@ -283,7 +285,8 @@ int drillConnections(const std::string& server, int argc, char** argv)
         if (::poll(&p, 1, 0) > 0 && ::recv(fd, &c, 1, MSG_DONTWAIT) <= 0)
             ++closed;
     }
-    std::printf("slow-header sockets closed by the server after 14 s: %d of %zu\n", closed, slowSockets.size());
+    std::printf("slow-header sockets closed by the server after 14 s: %d of %zu\n", closed,
+                slowSockets.size());
     stop = true;
     trickle.join();
     for (int fd : idleSockets)
@@ -315,13 +318,15 @@ int drillCrash(const std::string& server, int argc, char** argv)
         int fd = connectTo(process.port());
         if (round == 0) {
             for (int w = 0; w < writers; ++w)
-                variables.push_back(std::atoi(resultOf(call(fd, rpc("HVT_CreateVariable", "[1]"), 30).value()).c_str()));
+                variables.push_back(
+                    std::atoi(resultOf(call(fd, rpc("HVT_CreateVariable", "[1]"), 30).value()).c_str()));
             // A slow first state save must not count as lost writes.
             std::this_thread::sleep_for(std::chrono::seconds(1));
         } else {
             long long lost = 0;
             for (int w = 0; w < writers; ++w) {
-                auto v = call(fd, rpc("GetValue", "[" + std::to_string(variables[static_cast<size_t>(w)]) + "]"), 30);
+                auto v = call(
+                    fd, rpc("GetValue", "[" + std::to_string(variables[static_cast<size_t>(w)]) + "]"), 30);
                 long long kept = v ? std::atoll(resultOf(*v).c_str()) : 0;
                 lost += std::max(0LL, answered[static_cast<size_t>(w)] - kept);
                 // The next round goes on from what the server kept.
@@ -342,8 +347,9 @@ int drillCrash(const std::string& server, int argc, char** argv)
                 int c = connectTo(process.port());
                 long long next = answered[static_cast<size_t>(w)] + 1;
                 while (!stop && c >= 0) {
-                    auto a = call(c, rpc("SetValue", "[" + std::to_string(variables[static_cast<size_t>(w)]) + "," +
-                                                         std::to_string(next) + "]"),
+                    auto a = call(c,
+                                  rpc("SetValue", "[" + std::to_string(variables[static_cast<size_t>(w)]) +
+                                                      "," + std::to_string(next) + "]"),
                                   10);
                     if (!a || a->find("\"result\":true") == std::string::npos)
                         break;
@@ -361,8 +367,8 @@ int drillCrash(const std::string& server, int argc, char** argv)
         stop = true;
         for (auto& t : threads)
             t.join();
-        std::printf("round %d: %lld writes answered in %.2f s (%.0f/s), then SIGKILL\n", round + 1, count.load(),
-                    elapsed, count / elapsed);
+        std::printf("round %d: %lld writes answered in %.2f s (%.0f/s), then SIGKILL\n", round + 1,
+                    count.load(), elapsed, count / elapsed);
         totalAnswered += count;
         writeSeconds += elapsed;
     }
