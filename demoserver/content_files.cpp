@@ -30,6 +30,8 @@ std::string dirOf(const std::string& path)
     return pos == std::string::npos ? std::string(".") : path.substr(0, pos == 0 ? 1 : pos);
 }
 
+} // namespace
+
 void syncDirectory(const std::string& dir)
 {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -38,8 +40,6 @@ void syncDirectory(const std::string& dir)
         ::close(fd);
     }
 }
-
-} // namespace
 
 void writeFileAtomic(const std::string& path, const std::string& data, unsigned mode, bool durable)
 {

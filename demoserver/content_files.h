@@ -11,6 +11,8 @@ namespace demo {
 // `durable` = false skips the fsync calls (bulk generation of throw-away content).
 void writeFileAtomic(const std::string& path, const std::string& data, unsigned mode = 0600,
                      bool durable = true);
+// Makes the names in a folder durable (after creating or renaming files).
+void syncDirectory(const std::string& dir);
 // Reads a whole file; throws std::runtime_error when it cannot be read.
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);

@@ -422,6 +422,63 @@ TEST(DemoServerProcess, KilledWhileSavingItStillStartsFromAWholeStateFile)
     EXPECT_GE(snapshot["objects"].size(), 3000u);
 }
 
+TEST(DemoServerProcess, AnsweredWritesSurviveSigkillAndATornJournalEnd)
+{
+    QTemporaryDir data;
+    const QStringList args{QStringLiteral("--data"), data.path()};
+    const int writers = 3;
+    std::vector<int> variables;
+    std::vector<int64_t> answered(writers, 0);
+    for (int round = 0; round < 3; ++round) {
+        DemoServerProcess server(args);
+        ASSERT_TRUE(server.start()) << "round " << round << ": " << startError(server);
+        Client client(server);
+        if (round == 0) {
+            for (int w = 0; w < writers; ++w)
+                variables.push_back(client.result("HVT_CreateVariable", {vtInteger}));
+        } else {
+            // Every answered write is there (one more may be, unanswered).
+            for (int w = 0; w < writers; ++w)
+                EXPECT_GE(client.result("GetValue", {variables[w]}).get<int64_t>(), answered[w])
+                    << "round " << round << ", writer " << w;
+        }
+        if (round == 2)
+            break;
+        // Writers on connections of their own, killed in the middle of their loop.
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> threads;
+        for (int w = 0; w < writers; ++w)
+            threads.emplace_back([&, w] {
+                Client own(server);
+                for (int64_t next = answered[w] + 1; !stop && next < answered[w] + 100000; ++next) {
+                    try {
+                        if (own.result("SetValue", {variables[w], next}) != true)
+                            return;
+                    } catch (const std::exception&) {
+                        return; // the server is gone
+                    }
+                    answered[w] = next;
+                }
+            });
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        server.kill();
+        stop = true;
+        for (auto& t : threads)
+            t.join();
+        for (int w = 0; w < writers; ++w)
+            EXPECT_GT(answered[w], 0) << "writer " << w << " got no answer";
+        if (round == 1) {
+            // A record cut short at the end, as a crash during its write leaves it.
+            QStringList journals =
+                QDir(data.path()).entryList({QStringLiteral("settings.journal.*")}, QDir::Files, QDir::Name);
+            ASSERT_FALSE(journals.isEmpty());
+            QFile last(data.filePath(journals.last()));
+            ASSERT_TRUE(last.open(QIODevice::Append));
+            last.write(QByteArray("\x40\x00\x00\x00\x12\x34\x56\x78{\"position\":", 20));
+        }
+    }
+}
+
 TEST(DemoServerProcess, ScriptsRunWithPhpAndCallBackIntoTheServer)
 {
     if (!phpInstalled())

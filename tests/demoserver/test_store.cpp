@@ -4,9 +4,11 @@
 #include "base64.h"
 #include "content_files.h"
 #include "demo_server.h"
+#include "journal.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <set>
 
@@ -471,6 +473,41 @@ TEST(Base64, DecodesWhatEncodersMakeAndRefusesTheRest)
     for (const auto& c : cases) {
         EXPECT_EQ(demo::base64Decode(c.text), c.bytes) << c.why;
     }
+}
+
+TEST(Journal, ReadsWholeRecordsAndStopsAtATornOne)
+{
+    const std::string a = demo::Journal::frame("{\"a\":1}"), b = demo::Journal::frame("{\"b\":2}"),
+                      c = demo::Journal::frame(std::string(300, 'c'));
+    const std::string whole = a + b + c;
+    std::string flipped = whole;
+    flipped[a.size() + 9] ^= 0x20; // a byte of b's payload
+    const struct
+    {
+        std::string bytes;
+        size_t records;
+        const char* why;
+    } cases[] = {
+        {whole, 3, "intact"},
+        {whole.substr(0, whole.size() - 1), 2, "last payload cut short"},
+        {whole.substr(0, a.size() + b.size() + 5), 2, "last header cut short"},
+        {whole + std::string(64, '\0'), 3, "zeros after the end (a file grown but not written)"},
+        {flipped, 1, "a checksum that does not match ends the replay"},
+        {std::string(), 0, "empty"},
+    };
+    char folder[] = "/tmp/hvt-journal-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/settings.journal.1";
+    for (const auto& c : cases) {
+        demo::writeFileAtomic(path, c.bytes);
+        auto contents = demo::Journal::read(path);
+        EXPECT_EQ(contents.records.size(), c.records) << c.why;
+        size_t kept = 0;
+        for (const auto& r : contents.records)
+            kept += demo::Journal::frame(r).size();
+        EXPECT_EQ(kept + contents.ignoredBytes, c.bytes.size()) << c.why;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(StoreTest, EventSettingsAreCheckedAgainstTheEventType)
