@@ -23,6 +23,12 @@
 #include <chrono>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using nlohmann::json;
 
 namespace {
@@ -329,6 +335,72 @@ TEST(DemoServerProcess, SmallCallsAreFastOnOneConnectionAndParallelClientsWork)
     for (const auto& [key, entry] : snapshot["objects"].items())
         parallel += entry["name"] == "Parallel" ? 1 : 0;
     EXPECT_EQ(parallel, 200);
+}
+
+// A raw loopback connection to the server, for clients that misbehave.
+int rawConnection(const DemoServerProcess& server)
+{
+    int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(server.port()));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (s >= 0 && ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(s);
+        return -1;
+    }
+    return s;
+}
+
+TEST(DemoServerProcess, IdleAndSlowConnectionsDoNotStarveOtherClients)
+{
+    DemoServerProcess server;
+    ASSERT_TRUE(server.start()) << startError(server);
+    // Kept-alive clients that made a call and went quiet.
+    std::vector<std::unique_ptr<Client>> idle;
+    for (int i = 0; i < 50; ++i) {
+        idle.push_back(std::make_unique<Client>(server));
+        idle.back()->result("HVT_GetKernelVersion");
+    }
+    // Clients sending their request head a byte a second (or not at all).
+    std::vector<int> slow;
+    for (int i = 0; i < 10; ++i) {
+        int s = rawConnection(server);
+        ASSERT_GE(s, 0);
+        ASSERT_GT(::send(s, "POST /api/ HTTP/1.1\r\nHost: x\r\n", 30, MSG_NOSIGNAL), 0);
+        slow.push_back(s);
+    }
+    std::atomic<bool> stop{false};
+    std::thread trickle([&] {
+        while (!stop) {
+            for (int s : slow)
+                ::send(s, "X", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+    });
+
+    // Another client is served at once (the bound is generous; starved, it took minutes).
+    auto start = std::chrono::steady_clock::now();
+    Client fresh(server);
+    EXPECT_EQ(fresh.result("HVT_GetKernelVersion"), "6.3");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // The idle clients still have their connections and go on.
+    EXPECT_EQ(idle.front()->result("HVT_GetKernelVersion"), "6.3");
+
+    // A request head has a time limit however slowly it trickles in: the
+    // server closes those connections.
+    int closed = 0;
+    for (int s : slow) {
+        pollfd p{s, POLLIN, 0};
+        char c;
+        if (::poll(&p, 1, 20000) > 0 && ::recv(s, &c, 1, MSG_DONTWAIT) <= 0)
+            ++closed;
+    }
+    stop = true;
+    trickle.join();
+    for (int s : slow)
+        ::close(s);
+    EXPECT_EQ(closed, 10);
 }
 
 TEST(DemoServerProcess, StatePersistsAndACorruptFileStopsTheStart)
