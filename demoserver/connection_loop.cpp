@@ -571,9 +571,11 @@ bool ConnectionLoop::requestComplete(Connection& c)
                 } else if (equalsIgnoringCase(name, "Transfer-Encoding")) {
                     c.chunked = value.find("chunked") != std::string_view::npos;
                 } else if (equalsIgnoringCase(name, "Expect") && equalsIgnoringCase(value, "100-continue")) {
+                    // The field with the line break before it, so that the
+                    // head still ends in one blank line.
                     expectContinue = true;
-                    expectLine = line + 2;
-                    expectLineEnd = next == std::string_view::npos ? head.size() : next + 2;
+                    expectLine = line;
+                    expectLineEnd = next == std::string_view::npos ? head.size() : next;
                 }
             }
             line = next;
