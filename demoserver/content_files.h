@@ -3,6 +3,7 @@
 // that comes from a client is checked to stay inside its folder.
 #pragma once
 
+#include <map>
 #include <string>
 
 namespace demo {
@@ -25,6 +26,11 @@ public:
     // root: the data folder; empty = a private temporary folder that is
     // removed again when this object goes.
     explicit ContentFiles(const std::string& root);
+    // Keeps script and media content in memory and touches no file (fuzzing).
+    struct InMemory
+    {
+    };
+    explicit ContentFiles(InMemory);
     ~ContentFiles();
     ContentFiles(const ContentFiles&) = delete;
     ContentFiles& operator=(const ContentFiles&) = delete;
@@ -58,6 +64,8 @@ private:
     std::string m_root;
     bool m_temporary = false;
     bool m_durable = true;
+    bool m_inMemory = false;
+    std::map<std::string, std::string> m_memory; // path -> content when in memory
 };
 
 } // namespace demo

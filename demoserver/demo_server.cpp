@@ -26,7 +26,9 @@ uint64_t chooseSeed(const ServerConfig& config)
 
 DemoServer::DemoServer(ServerConfig config) : m_config(std::move(config))
 {
-    m_files = std::make_unique<ContentFiles>(m_config.dataDir);
+    m_files = m_config.contentInMemory && m_config.dataDir.empty()
+                  ? std::make_unique<ContentFiles>(ContentFiles::InMemory{})
+                  : std::make_unique<ContentFiles>(m_config.dataDir);
     DemoStore::Options options;
     options.seed = chooseSeed(m_config);
     options.bufferSize = m_config.bufferSize;

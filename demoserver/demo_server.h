@@ -43,6 +43,9 @@ struct ServerConfig
     std::string consoleFile; // program file offered as the console update
     std::string phpBinary = "php";
     int scriptTimeoutSeconds = 30;
+    // Script and media content in memory, no data folder (fuzzing); with
+    // dataDir empty.
+    bool contentInMemory = false;
 };
 
 class DemoServer
