@@ -5,6 +5,9 @@
 //     latency of a small call on a fresh connection, alone and while N idle
 //     keep-alive sockets and N slow-header sockets (one header byte a second)
 //     are held open.
+//   hvt-demo-drill rate SERVER [--writers N] [--seconds S] [--data 0|1]
+//     writes per second of writers setting values on variables of their own,
+//     with a data folder (journal) or without (in memory).
 //   hvt-demo-drill crash SERVER [--kills N] [--writers N] [--seconds S]
 //     writers set increasing values on variables of their own through
 //     keep-alive connections; the server is killed (SIGKILL) while they run
@@ -378,12 +381,57 @@ int drillCrash(const std::string& server, int argc, char** argv)
     return 0;
 }
 
+// ---- rate -------------------------------------------------------------------
+
+int drillRate(const std::string& server, int argc, char** argv)
+{
+    const int writers = argValue(argc, argv, "--writers", 4);
+    const int seconds = argValue(argc, argv, "--seconds", 5);
+    const bool withData = argValue(argc, argv, "--data", 1) != 0;
+    char tmpl[] = "/tmp/hvt-drill-XXXXXX";
+    if (!::mkdtemp(tmpl))
+        throw std::runtime_error("mkdtemp");
+    const std::string data = tmpl;
+    {
+        ServerProcess process(server, withData ? std::vector<std::string>{"--data", data}
+                                               : std::vector<std::string>{});
+        std::atomic<bool> stop{false};
+        std::atomic<long long> count{0};
+        std::vector<std::thread> threads;
+        for (int w = 0; w < writers; ++w) {
+            threads.emplace_back([&] {
+                int c = connectTo(process.port());
+                auto id = resultOf(call(c, rpc("HVT_CreateVariable", "[1]"), 30).value());
+                for (long long next = 1; !stop; ++next) {
+                    auto a = call(c, rpc("SetValue", "[" + id + "," + std::to_string(next) + "]"), 10);
+                    if (!a || a->find("\"result\":true") == std::string::npos)
+                        break;
+                    ++count;
+                }
+                ::close(c);
+            });
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const long long before = count;
+        auto start = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        const double rate = (count - before) / secondsSince(start);
+        stop = true;
+        for (auto& t : threads)
+            t.join();
+        std::printf("%d writers, %s: %.0f writes/s\n", writers, withData ? "--data (journal)" : "in memory",
+                    rate);
+    }
+    std::filesystem::remove_all(data);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s connections|crash SERVER [options]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s connections|crash|rate SERVER [options]\n", argv[0]);
         return 2;
     }
     ::signal(SIGPIPE, SIG_IGN);
@@ -393,6 +441,8 @@ int main(int argc, char** argv)
             return drillConnections(argv[2], argc, argv);
         if (mode == "crash")
             return drillCrash(argv[2], argc, argv);
+        if (mode == "rate")
+            return drillRate(argv[2], argc, argv);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "hvt-demo-drill: %s\n", e.what());
         return 1;

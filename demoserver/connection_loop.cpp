@@ -29,6 +29,10 @@ namespace demo {
 
 using Clock = std::chrono::steady_clock;
 
+// How long a worker waits for the next request on a connection it has just
+// answered before it hands the connection back to the loop.
+constexpr int kLingerMilliseconds = 2;
+
 namespace {
 
 // Threads started on demand up to a bound; requests queue beyond it.
@@ -478,10 +482,9 @@ void ConnectionLoop::onEvent(Connection& c, uint32_t events)
     readAvailable(c);
 }
 
-void ConnectionLoop::readAvailable(Connection& c)
+bool ConnectionLoop::receive(Connection& c)
 {
     char buffer[65536];
-    bool peerClosed = false;
     for (;;) {
         ssize_t n;
         if (c.ssl) {
@@ -491,21 +494,16 @@ void ConnectionLoop::readAvailable(Connection& c)
                 n = r;
             } else {
                 int error = SSL_get_error(c.ssl, r);
-                if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE)
-                    break;
-                peerClosed = true;
-                break;
+                return error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE;
             }
         } else {
             n = ::recv(c.socket, buffer, sizeof buffer, 0);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-                break;
-            if (n <= 0) {
-                peerClosed = true;
-                break;
-            }
+                return true;
+            if (n <= 0)
+                return false;
         }
         if (c.phase == Phase::Idle) {
             // The first byte of a request: its head has a time limit from now.
@@ -515,14 +513,37 @@ void ConnectionLoop::readAvailable(Connection& c)
         c.in.append(buffer, static_cast<size_t>(n));
         c.lastUsed = Clock::now();
         if (c.in.size() > m_limits.maxHeadBytes + m_limits.maxBodyBytes)
-            break; // requestComplete() decides
+            return true; // requestComplete() decides
     }
-    if (requestComplete(c)) {
+}
+
+void ConnectionLoop::readAvailable(Connection& c)
+{
+    const bool open = receive(c);
+    if (requestComplete(c))
         dispatch(c);
-        return;
-    }
-    if (peerClosed)
+    else if (!open)
         close(c);
+}
+
+bool ConnectionLoop::nextRequestSoon(Connection& c)
+{
+    c.in.erase(0, c.consumed);
+    c.resetRequest();
+    c.lastUsed = Clock::now();
+    c.phase = Phase::Idle;
+    if (!c.in.empty()) {
+        c.phase = Phase::Head;
+        c.deadline = c.lastUsed + std::chrono::seconds(m_limits.headerSeconds);
+    }
+    if (requestComplete(c))
+        return true;
+    if (m_stopping || !c.in.empty())
+        return false;
+    pollfd p{c.socket, POLLIN, 0};
+    if (!(c.ssl && SSL_pending(c.ssl) > 0) && ::poll(&p, 1, kLingerMilliseconds) <= 0)
+        return false;
+    return receive(c) && requestComplete(c);
 }
 
 bool ConnectionLoop::requestComplete(Connection& c)
@@ -657,10 +678,15 @@ void ConnectionLoop::dispatch(Connection& c)
     c.listener->workers->post([this, raw] {
         bool keep = false;
         try {
-            RequestStream stream(*raw, m_limits.writeSeconds);
-            bool closed = false;
-            const bool last = m_stopping.load() || raw->closeAfter;
-            keep = raw->listener->processor(stream, last, closed) && !closed && !last && !raw->cutShort;
+            // A client that calls again at once is served here: the next
+            // request usually follows within a round trip, and handing the
+            // connection back to the loop and out again costs two wake-ups.
+            do {
+                RequestStream stream(*raw, m_limits.writeSeconds);
+                bool closed = false;
+                const bool last = m_stopping.load() || raw->closeAfter;
+                keep = raw->listener->processor(stream, last, closed) && !closed && !last && !raw->cutShort;
+            } while (keep && nextRequestSoon(*raw));
         } catch (const std::exception&) {
             keep = false;
         }

@@ -69,6 +69,10 @@ private:
     void accept(Listener& listener);
     void onEvent(Connection& c, uint32_t events);
     void readAvailable(Connection& c);
+    bool receive(Connection& c); // false when the peer closed or failed
+    // On a worker: true when the next request on the connection is complete
+    // now or within a moment.
+    bool nextRequestSoon(Connection& c);
     bool requestComplete(Connection& c);
     void dispatch(Connection& c);
     void resume(Connection& c, bool keep);
