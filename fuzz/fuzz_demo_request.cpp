@@ -4,7 +4,7 @@
 // media content in memory, has no data folder (no state file, no journal)
 // and no php to run, and its background thread never starts: a fuzzed call
 // cannot start a program, write a file or wait.
-#include "demo_server.h"
+#include "demoserver/demo_server.h"
 
 #include <cstddef>
 #include <cstdint>
