@@ -1,83 +1,68 @@
 #include "base64.h"
 
+#include <openssl/evp.h>
+
+#include <climits>
+
 namespace demo {
 
 namespace {
-const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int decodeChar(char c)
+bool inAlphabet(char c)
 {
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
 }
+
 } // namespace
 
 std::string base64Encode(std::string_view in)
 {
-    std::string out;
-    out.reserve((in.size() + 2) / 3 * 4);
-    size_t i = 0;
-    for (; i + 2 < in.size(); i += 3) {
-        unsigned v = (static_cast<unsigned char>(in[i]) << 16) |
-                     (static_cast<unsigned char>(in[i + 1]) << 8) | static_cast<unsigned char>(in[i + 2]);
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += kAlphabet[(v >> 6) & 63];
-        out += kAlphabet[v & 63];
+    // EVP_EncodeBlock takes an int length: code in slices of whole groups.
+    constexpr size_t kSlice = 3u << 20;
+    std::string out((in.size() + 2) / 3 * 4, '\0');
+    size_t written = 0;
+    for (size_t at = 0; at < in.size(); at += kSlice) {
+        const size_t n = std::min(kSlice, in.size() - at);
+        written += static_cast<size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data() + written),
+                                                       reinterpret_cast<const unsigned char*>(in.data() + at),
+                                                       static_cast<int>(n)));
     }
-    const size_t rest = in.size() - i;
-    if (rest > 0) {
-        unsigned v = static_cast<unsigned char>(in[i]) << 16;
-        if (rest == 2)
-            v |= static_cast<unsigned char>(in[i + 1]) << 8;
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
-        out += '=';
-    }
+    out.resize(written);
     return out;
 }
 
 std::optional<std::string> base64Decode(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
-    unsigned buffer = 0;
-    int bits = 0;
-    int padding = 0;
-    size_t symbols = 0;
+    // EVP_DecodeBlock accepts '=' anywhere and counts padding as zero bytes,
+    // so the text is checked and its padding counted here.
+    std::string clean;
+    clean.reserve(text.size() + 2);
+    size_t padding = 0;
     for (char c : text) {
         if (c == '\r' || c == '\n' || c == ' ' || c == '\t')
             continue;
         if (c == '=') {
             ++padding;
-            ++symbols;
-            continue;
+        } else if (padding > 0 || !inAlphabet(c)) {
+            return std::nullopt; // data after padding, or not Base64
         }
-        if (padding > 0)
-            return std::nullopt; // data after padding
-        int v = decodeChar(c);
-        if (v < 0)
-            return std::nullopt;
-        ++symbols;
-        buffer = (buffer << 6) | static_cast<unsigned>(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += static_cast<char>((buffer >> bits) & 0xFF);
-        }
+        clean += c;
     }
-    if (padding > 2 || (padding > 0 && symbols % 4 != 0) || symbols % 4 == 1)
+    if (padding > 2 || (padding > 0 && clean.size() % 4 != 0) || clean.size() % 4 == 1)
         return std::nullopt;
+    while (clean.size() % 4 != 0) { // unpadded input
+        clean += '=';
+        ++padding;
+    }
+    if (clean.size() > static_cast<size_t>(INT_MAX))
+        return std::nullopt;
+    std::string out(clean.size() / 4 * 3, '\0');
+    int n =
+        EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                        reinterpret_cast<const unsigned char*>(clean.data()), static_cast<int>(clean.size()));
+    if (n < 0 || static_cast<size_t>(n) != out.size())
+        return std::nullopt;
+    out.resize(out.size() - padding);
     return out;
 }
 

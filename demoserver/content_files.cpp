@@ -30,6 +30,8 @@ std::string dirOf(const std::string& path)
     return pos == std::string::npos ? std::string(".") : path.substr(0, pos == 0 ? 1 : pos);
 }
 
+} // namespace
+
 void syncDirectory(const std::string& dir)
 {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -38,8 +40,6 @@ void syncDirectory(const std::string& dir)
         ::close(fd);
     }
 }
-
-} // namespace
 
 void writeFileAtomic(const std::string& path, const std::string& data, unsigned mode, bool durable)
 {
@@ -122,6 +122,8 @@ ContentFiles::ContentFiles(const std::string& root)
     makeDirectories(mediaDir());
 }
 
+ContentFiles::ContentFiles(InMemory) : m_root("/in-memory/"), m_inMemory(true) {}
+
 ContentFiles::~ContentFiles()
 {
     if (m_temporary) {
@@ -168,12 +170,18 @@ std::string ContentFiles::scriptPath(const std::string& file) const
 
 bool ContentFiles::scriptExists(const std::string& file) const
 {
+    if (m_inMemory)
+        return m_memory.count(scriptPath(file)) > 0;
     return fileExists(scriptPath(file));
 }
 
 std::string ContentFiles::readScript(const std::string& file) const
 {
     std::string path = scriptPath(file);
+    if (m_inMemory) {
+        auto it = m_memory.find(path);
+        return it == m_memory.end() ? std::string() : it->second;
+    }
     if (!fileExists(path))
         return {};
     return readFile(path);
@@ -182,6 +190,10 @@ std::string ContentFiles::readScript(const std::string& file) const
 void ContentFiles::writeScript(const std::string& file, const std::string& content)
 {
     std::string path = scriptPath(file);
+    if (m_inMemory) {
+        m_memory[path] = content;
+        return;
+    }
     makeDirectories(dirOf(path));
     writeFileAtomic(path, content, 0644, m_durable);
 }
@@ -190,6 +202,13 @@ void ContentFiles::renameScript(const std::string& from, const std::string& to)
 {
     std::string src = scriptPath(from);
     std::string dst = scriptPath(to);
+    if (m_inMemory) {
+        if (m_memory.count(dst))
+            fail("A script file named '" + to + "' already exists");
+        auto node = m_memory.extract(src);
+        m_memory[dst] = node ? std::move(node.mapped()) : std::string();
+        return;
+    }
     if (fileExists(dst))
         fail("A script file named '" + to + "' already exists");
     makeDirectories(dirOf(dst));
@@ -205,6 +224,10 @@ void ContentFiles::renameScript(const std::string& from, const std::string& to)
 void ContentFiles::discardScript(const std::string& file, bool remove)
 {
     std::string path = scriptPath(file);
+    if (m_inMemory) {
+        m_memory.erase(path);
+        return;
+    }
     if (!fileExists(path))
         return;
     if (remove) {
@@ -228,6 +251,10 @@ std::string ContentFiles::mediaPath(int mediaID) const
 std::string ContentFiles::readMedia(int mediaID) const
 {
     std::string path = mediaPath(mediaID);
+    if (m_inMemory) {
+        auto it = m_memory.find(path);
+        return it == m_memory.end() ? std::string() : it->second;
+    }
     if (!fileExists(path))
         return {};
     return readFile(path);
@@ -235,12 +262,20 @@ std::string ContentFiles::readMedia(int mediaID) const
 
 void ContentFiles::writeMedia(int mediaID, const std::string& bytes)
 {
+    if (m_inMemory) {
+        m_memory[mediaPath(mediaID)] = bytes;
+        return;
+    }
     writeFileAtomic(mediaPath(mediaID), bytes, 0644, m_durable);
 }
 
 void ContentFiles::discardMedia(int mediaID, bool remove)
 {
     std::string path = mediaPath(mediaID);
+    if (m_inMemory) {
+        m_memory.erase(path);
+        return;
+    }
     if (!fileExists(path))
         return;
     if (remove) {

@@ -3,6 +3,7 @@
 // that comes from a client is checked to stay inside its folder.
 #pragma once
 
+#include <map>
 #include <string>
 
 namespace demo {
@@ -11,6 +12,8 @@ namespace demo {
 // `durable` = false skips the fsync calls (bulk generation of throw-away content).
 void writeFileAtomic(const std::string& path, const std::string& data, unsigned mode = 0600,
                      bool durable = true);
+// Makes the names in a folder durable (after creating or renaming files).
+void syncDirectory(const std::string& dir);
 // Reads a whole file; throws std::runtime_error when it cannot be read.
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
@@ -23,6 +26,11 @@ public:
     // root: the data folder; empty = a private temporary folder that is
     // removed again when this object goes.
     explicit ContentFiles(const std::string& root);
+    // Keeps script and media content in memory and touches no file (fuzzing).
+    struct InMemory
+    {
+    };
+    explicit ContentFiles(InMemory);
     ~ContentFiles();
     ContentFiles(const ContentFiles&) = delete;
     ContentFiles& operator=(const ContentFiles&) = delete;
@@ -56,6 +64,8 @@ private:
     std::string m_root;
     bool m_temporary = false;
     bool m_durable = true;
+    bool m_inMemory = false;
+    std::map<std::string, std::string> m_memory; // path -> content when in memory
 };
 
 } // namespace demo

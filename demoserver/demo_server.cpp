@@ -1,5 +1,6 @@
 #include "demo_server.h"
 
+#include "journal.h"
 #include "json_text.h"
 #include "script_engine.h"
 #include "state_file.h"
@@ -25,7 +26,9 @@ uint64_t chooseSeed(const ServerConfig& config)
 
 DemoServer::DemoServer(ServerConfig config) : m_config(std::move(config))
 {
-    m_files = std::make_unique<ContentFiles>(m_config.dataDir);
+    m_files = m_config.contentInMemory && m_config.dataDir.empty()
+                  ? std::make_unique<ContentFiles>(ContentFiles::InMemory{})
+                  : std::make_unique<ContentFiles>(m_config.dataDir);
     DemoStore::Options options;
     options.seed = chooseSeed(m_config);
     options.bufferSize = m_config.bufferSize;
@@ -36,26 +39,82 @@ DemoServer::DemoServer(ServerConfig config) : m_config(std::move(config))
     registerMethods();
     m_scripts = std::make_unique<ScriptEngine>(*this);
 
-    std::lock_guard lock(m_store->mutex());
-    addBuiltinProfiles();
-    if (!m_config.dataDir.empty()) {
-        m_stateFile = std::make_unique<StateFile>(*this, m_files->root() + "settings.json");
-        if (m_stateFile->exists()) {
-            m_stateFile->load();
+    bool loaded = false, journalFound = false;
+    {
+        std::lock_guard lock(m_store->mutex());
+        addBuiltinProfiles();
+        if (!m_config.dataDir.empty()) {
+            m_stateFile = std::make_unique<StateFile>(*this, m_files->root() + "settings.json");
+            m_journal = std::make_unique<Journal>(m_files->root());
+            if (m_stateFile->exists()) {
+                m_stateFile->load();
+                journalFound = replayJournal();
+                loaded = true;
+            }
+        }
+        if (!loaded) {
+            createCoreInstances();
+            if (m_config.demo)
+                buildDemoHome();
+            else if (m_config.objects > 0)
+                buildSyntheticTree(m_config.objects);
+        }
+        m_store->takeChanges();
+        m_lastRevision = m_store->revision();
+        // Build the snapshot's cached parts now rather than in the first client's call.
+        m_store->snapshotResultText();
+    }
+    if (m_journal) {
+        // A new state file, or one that takes in what the journal held, is
+        // written before the first call; otherwise the journal goes on in
+        // the generation the state file names.
+        if (!loaded || journalFound) {
+            fold(true);
+        } else {
+            m_journal->start(m_stateFile->journalGeneration);
             m_stateFile->savedRevision = m_store->revision();
-            m_lastRevision = m_store->revision();
-            m_store->snapshotResultText();
-            return;
+        }
+        m_dispatcher->onChanged = [this] { return journalChanges(); };
+        m_dispatcher->waitDurable = [this](uint64_t ticket) { m_journal->waitDurable(ticket); };
+    }
+}
+
+bool DemoServer::replayJournal()
+{
+    const auto files = m_journal->files();
+    const uint64_t first = m_stateFile->journalGeneration;
+    bool tornBefore = false;
+    std::string tornFile;
+    for (const auto& file : files) {
+        if (file.generation < first)
+            continue; // folded in already; removed at the next fold
+        Journal::Contents contents = Journal::read(file.path);
+        // Only an empty file can follow one whose end was cut: a fold that
+        // stopped before it wrote the state file.
+        if (tornBefore && (!contents.records.empty() || contents.ignoredBytes > 0))
+            throw std::runtime_error("The journal " + tornFile +
+                                     " is damaged in the middle (newer journal records follow it). The "
+                                     "server does not start and leaves its files as they are.");
+        for (const auto& record : contents.records)
+            m_stateFile->applyRecord(record, file.path);
+        if (contents.ignoredBytes > 0) {
+            // A record being written when the server stopped: never answered.
+            std::cerr << "halvetra-demo-server: ignored an incomplete last record (" << contents.ignoredBytes
+                      << " bytes) at the end of " << file.path << std::endl;
+            tornBefore = true;
+            tornFile = file.path;
         }
     }
-    createCoreInstances();
-    if (m_config.demo)
-        buildDemoHome();
-    else if (m_config.objects > 0)
-        buildSyntheticTree(m_config.objects);
-    m_lastRevision = m_store->revision();
-    // Build the snapshot's cached parts now rather than in the first client's call.
-    m_store->snapshotResultText();
+    m_store->rebuildChildren();
+    return !files.empty();
+}
+
+uint64_t DemoServer::journalChanges()
+{
+    DemoStore::Changes changes = m_store->takeChanges();
+    if (!m_journal || changes.empty())
+        return 0;
+    return m_journal->append(dumpJson(m_stateFile->captureChanges(changes)));
 }
 
 DemoServer::~DemoServer()
@@ -67,6 +126,8 @@ json DemoServer::call(const std::string& method, json params)
 {
     CallContext context;
     RpcResult result = m_dispatcher->call(method, params, context);
+    if (context.journalTicket != 0)
+        m_journal->waitDurable(context.journalTicket);
     if (result.raw)
         return json::parse(result.rawText);
     return result.value;
@@ -123,23 +184,38 @@ void DemoServer::stop()
 
 void DemoServer::saveNow()
 {
-    if (!m_stateFile)
-        return;
-    json document;
-    uint64_t revision = 0;
-    {
-        std::lock_guard lock(m_store->mutex());
-        revision = m_store->revision();
-        if (revision == m_stateFile->savedRevision)
-            return;
-        document = m_stateFile->capture();
-    }
     try {
-        m_stateFile->write(document);
-        m_stateFile->savedRevision = revision;
+        fold(false);
     } catch (const std::exception& e) {
         std::cerr << "halvetra-demo-server: " << e.what() << std::endl;
     }
+}
+
+void DemoServer::fold(bool force)
+{
+    if (!m_stateFile)
+        return;
+    json document;
+    uint64_t revision = 0, generation = 0;
+    {
+        std::lock_guard lock(m_store->mutex());
+        revision = m_store->revision();
+        if (!force && revision == m_stateFile->savedRevision)
+            return;
+        // Changes no call has handed over yet (simulation, script runs) go
+        // to the current journal file, which the rotation makes durable, so
+        // that a failed state write below loses nothing.
+        journalChanges();
+        generation = m_journal->generation() + 1;
+        for (const auto& file : m_journal->files())
+            generation = std::max(generation, file.generation + 1);
+        m_journal->rotate(generation);
+        document = m_stateFile->capture();
+        document["journal"] = generation;
+    }
+    m_stateFile->write(document);
+    m_stateFile->savedRevision = revision;
+    m_journal->removeBefore(generation);
 }
 
 void DemoServer::backgroundLoop()

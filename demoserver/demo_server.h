@@ -16,6 +16,7 @@
 
 namespace demo {
 
+class Journal;
 class ScriptEngine;
 class StateFile;
 
@@ -42,6 +43,9 @@ struct ServerConfig
     std::string consoleFile; // program file offered as the console update
     std::string phpBinary = "php";
     int scriptTimeoutSeconds = 30;
+    // Script and media content in memory, no data folder (fuzzing); with
+    // dataDir empty.
+    bool contentInMemory = false;
 };
 
 class DemoServer
@@ -65,7 +69,8 @@ public:
     // Starts background work (simulation, saving). Stops in the destructor.
     void start();
     void stop();
-    // Writes the state file now when anything changed (no-op without --data).
+    // Writes the state file now when anything changed (no-op without --data),
+    // folding the journal into it.
     void saveNow();
 
     // Address scripts use to call back into this server (set by the front end).
@@ -95,6 +100,14 @@ private:
     void addBuiltinProfiles();
     void buildDemoHome();
     void buildSyntheticTree(int objects);
+    // Hands what the last call changed to the journal (store lock held);
+    // returns the ticket to wait for, 0 when there is nothing to wait for.
+    uint64_t journalChanges();
+    // Writes the whole state and starts a new journal generation.
+    void fold(bool force);
+    // Applies the journal files the state file does not hold; returns
+    // whether any journal file was there.
+    bool replayJournal();
 
     ServerConfig m_config;
     ModuleCatalogue m_modules;
@@ -103,6 +116,7 @@ private:
     std::unique_ptr<RpcDispatcher> m_dispatcher;
     std::unique_ptr<ScriptEngine> m_scripts;
     std::unique_ptr<StateFile> m_stateFile;
+    std::unique_ptr<Journal> m_journal;
 
     std::map<std::string, int64_t> m_options; // guarded by the store mutex
     int m_securityMode = 0;

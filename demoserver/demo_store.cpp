@@ -172,6 +172,9 @@ THVTID DemoStore::childByIdent(THVTID parent, const std::string& ident) const
 void DemoStore::emit(THVTID sender, int message, json data)
 {
     ++m_revision;
+    // Every change of an object sends a message from it (profile and
+    // kernel messages come from the root, which costs only a small entry).
+    markChanged(sender);
     m_log.append(sender, message, std::move(data));
 }
 
@@ -183,6 +186,7 @@ void DemoStore::logMessage(int kind, THVTID sender, const std::string& senderTex
 void DemoStore::invalidate(DemoObject& object)
 {
     object.snapshotFragment.clear();
+    markChanged(object.id);
     ++m_revision;
 }
 
@@ -328,6 +332,39 @@ void DemoStore::restoreObject(std::unique_ptr<DemoObject> object)
     object->snapshotFragment.clear();
     object->children.clear();
     m_objects[id] = std::move(object);
+    ++m_revision;
+}
+
+DemoStore::Changes DemoStore::takeChanges()
+{
+    Changes out;
+    out.objects.swap(m_changed);
+    for (THVTID id : out.objects)
+        m_changedFlag[id] = false;
+    out.profiles = m_profilesChanged;
+    m_profilesChanged = false;
+    return out;
+}
+
+void DemoStore::restoreRemoval(THVTID id)
+{
+    if (id == 0 || id == HVT_NOID || !m_objects[id])
+        return;
+    m_objects[id].reset();
+    --m_count;
+    releaseID(id);
+    ++m_revision;
+}
+
+void DemoStore::restoreUserProfiles(std::vector<VariableProfile> profiles)
+{
+    std::erase_if(m_profiles, [](const VariableProfile& p) { return !p.readOnly; });
+    m_profileIndex.clear();
+    for (size_t i = 0; i < m_profiles.size(); ++i)
+        m_profileIndex[m_profiles[i].name] = i;
+    for (auto& p : profiles)
+        restoreProfile(std::move(p));
+    m_profilesValid = false;
     ++m_revision;
 }
 

@@ -192,6 +192,21 @@ public:
     // Change counter: grows with every change, so savers can tell when to write.
     uint64_t revision() const { return m_revision; }
 
+    // ---- journal support --------------------------------------------------
+    // What changed since the last takeChanges(): the objects (present or
+    // removed) and whether the user profiles did.
+    struct Changes
+    {
+        std::vector<THVTID> objects;
+        bool profiles = false;
+        bool empty() const { return objects.empty() && !profiles; }
+    };
+    Changes takeChanges();
+    // Removes an object without messages (replaying a journal).
+    void restoreRemoval(THVTID id);
+    // Replaces every user profile (replaying a journal).
+    void restoreUserProfiles(std::vector<VariableProfile> profiles);
+
 private:
     DemoObject& newObject(int type, THVTID parent, THVTID presetID = HVT_NOID);
     void attach(DemoObject& object, THVTID parent);
@@ -202,6 +217,13 @@ private:
     void releaseID(THVTID id);
     void createStatusVariables(THVTID instance);
     void applyInstanceEffects(THVTID id, const json& changedProperties);
+    void markChanged(THVTID id)
+    {
+        if (!m_changedFlag[id]) {
+            m_changedFlag[id] = true;
+            m_changed.push_back(id);
+        }
+    }
 
     mutable std::mutex m_mutex;
     const ModuleCatalogue& m_modules;
@@ -214,6 +236,9 @@ private:
     std::string m_profilesFragment; // cached escaped "profiles" members
     bool m_profilesValid = false;
     uint64_t m_revision = 0;
+    std::vector<bool> m_changedFlag = std::vector<bool>(65536, false);
+    std::vector<THVTID> m_changed;
+    bool m_profilesChanged = false;
 
     // Identifier pools: users know identifiers as five-digit numbers, so
     // those come first; the rest of the 16-bit range is used once they run out.

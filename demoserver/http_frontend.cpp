@@ -1,23 +1,27 @@
 #include "http_frontend.h"
 
 #include "base64.h"
+#include "connection_loop.h"
 #include "demo_server.h"
 #include "json_text.h"
 #include "tls_certificate.h"
 
 #include <httplib.h>
 #include <openssl/crypto.h>
+#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <dirent.h>
+#include <cerrno>
+#include <cstring>
+
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <thread>
+#include <unistd.h>
 
 namespace demo {
 
@@ -54,12 +58,82 @@ bool sameSecret(const std::string& a, const std::string& b)
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-constexpr int kWorkerThreads = 32;
+// Worker threads: calls that run long (script runs wait for php, big
+// answers) each hold one, so the bound is generous; idle and slow
+// connections hold none.
+constexpr size_t kWorkerThreads = 256;
+constexpr size_t kScriptCallbackThreads = 128;
+
+SSL_CTX* makeTlsContext(const std::string& cert, const std::string& key)
+{
+    SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+    if (!ctx)
+        throw std::runtime_error("Cannot set up TLS");
+    SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+    SSL_CTX_set_options(ctx, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION);
+    SSL_CTX_set_mode(ctx, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    if (SSL_CTX_use_certificate_chain_file(ctx, cert.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(ctx, key.c_str(), SSL_FILETYPE_PEM) != 1 ||
+        SSL_CTX_check_private_key(ctx) != 1) {
+        SSL_CTX_free(ctx);
+        throw std::runtime_error("Cannot use the TLS certificate " + cert + " with the key " + key);
+    }
+    return ctx;
+}
+
+// A bound TCP socket on host:port (0: any free port); -1 when none can be had.
+int bindSocket(const std::string& host, int port)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.empty() ? nullptr : host.c_str(), std::to_string(port).c_str(), &hints, &found) !=
+        0)
+        return -1;
+    int s = -1;
+    for (addrinfo* a = found; a && s < 0; a = a->ai_next) {
+        s = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (s < 0)
+            continue;
+        int one = 1;
+        ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        if (::bind(s, a->ai_addr, a->ai_addrlen) != 0) {
+            ::close(s);
+            s = -1;
+        }
+    }
+    ::freeaddrinfo(found);
+    return s;
+}
+
+int boundPort(int s)
+{
+    sockaddr_storage a{};
+    socklen_t length = sizeof a;
+    if (::getsockname(s, reinterpret_cast<sockaddr*>(&a), &length) != 0)
+        return -1;
+    if (a.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<sockaddr_in*>(&a)->sin_port);
+    if (a.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<sockaddr_in6*>(&a)->sin6_port);
+    return -1;
+}
 
 } // namespace
 
+// cpp-httplib's request handling (parsing, routing, answering) on a stream
+// the connection loop provides.
+class RoutedServer : public httplib::Server
+{
+public:
+    using httplib::Server::process_request;
+};
+
 HttpFrontend::HttpFrontend(DemoServer& server) : m_server(server)
 {
+    m_loop = std::make_unique<ConnectionLoop>(ConnectionLimits{});
     const auto& config = server.config();
     if (!config.user.empty())
         m_expectedAuthorization = "Basic " + base64Encode(config.user + ":" + config.password);
@@ -79,34 +153,30 @@ HttpFrontend::HttpFrontend(DemoServer& server) : m_server(server)
             ensureSelfSignedCertificate(cert, key, config.listen);
         }
         m_certificateSha256 = demo::certificateSha256(cert);
-        auto ssl = std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str());
-        if (!ssl->is_valid())
-            throw std::runtime_error("Cannot use the TLS certificate " + cert + " with the key " + key);
-        m_http = std::move(ssl);
-    } else {
-        m_http = std::make_unique<httplib::Server>();
+        m_tls = makeTlsContext(cert, key);
     }
+    m_http = std::make_unique<RoutedServer>();
     setupRoutes(*m_http, false);
-    m_internal = std::make_unique<httplib::Server>();
+    m_internal = std::make_unique<RoutedServer>();
     setupRoutes(*m_internal, true);
 }
 
 HttpFrontend::~HttpFrontend()
 {
     stop();
+    m_loop.reset();                            // closes what is still open
+    for (int s : {m_socket, m_internalSocket}) // bound but never handed to the loop
+        if (s >= 0)
+            ::close(s);
+    if (m_tls)
+        SSL_CTX_free(m_tls);
 }
 
 void HttpFrontend::setupRoutes(httplib::Server& http, bool internal)
 {
-    http.new_task_queue = [internal] { return new httplib::ThreadPool(internal ? 8 : kWorkerThreads); };
-    // Without TCP_NODELAY every small answer waits for the peer's delayed ACK.
-    http.set_tcp_nodelay(true);
-    // The console keeps one connection per thread for the whole session.
-    http.set_keep_alive_max_count(1u << 30);
-    http.set_keep_alive_timeout(30);
-    http.set_read_timeout(60);
-    http.set_write_timeout(120);
-    http.set_payload_max_length(256u * 1024 * 1024);
+    // Connections, their time limits and TCP_NODELAY are the connection
+    // loop's; the library sees one complete request at a time.
+    http.set_payload_max_length(m_loop->limits().maxBodyBytes);
 
     const int failStatus = m_server.config().failStatus;
     if (!internal) {
@@ -241,19 +311,27 @@ void HttpFrontend::record(const std::string& method, const std::string& paramsTe
 int HttpFrontend::bind()
 {
     const auto& config = m_server.config();
-    if (config.port == 0) {
-        m_port = m_http->bind_to_any_port(config.listen);
-        if (m_port <= 0)
+    m_socket = bindSocket(config.listen, config.port);
+    if (m_socket < 0) {
+        if (config.port == 0)
             throw std::runtime_error("Cannot listen on " + config.listen + " (any port)");
-    } else {
-        if (!m_http->bind_to_port(config.listen, config.port))
-            throw std::runtime_error("Cannot listen on " + config.listen + ":" + std::to_string(config.port) +
-                                     " (address in use or not available)");
-        m_port = config.port;
+        throw std::runtime_error("Cannot listen on " + config.listen + ":" + std::to_string(config.port) +
+                                 " (address in use or not available)");
     }
-    m_internalPort = m_internal->bind_to_any_port("127.0.0.1");
-    if (m_internalPort <= 0)
+    m_port = boundPort(m_socket);
+    m_internalSocket = bindSocket("127.0.0.1", 0);
+    if (m_internalSocket < 0)
         throw std::runtime_error("Cannot open the loopback endpoint for scripts");
+    m_internalPort = boundPort(m_internalSocket);
+    auto processor = [](RoutedServer& routes) {
+        return [&routes](httplib::Stream& stream, bool closeConnection, bool& connectionClosed) {
+            return routes.process_request(stream, closeConnection, connectionClosed, nullptr);
+        };
+    };
+    // The loop owns the sockets from here on.
+    m_loop->addListener(m_socket, m_tls, processor(*m_http), kWorkerThreads);
+    m_loop->addListener(m_internalSocket, nullptr, processor(*m_internal), kScriptCallbackThreads);
+    m_socket = m_internalSocket = -1;
     return m_port;
 }
 
@@ -267,54 +345,13 @@ std::string HttpFrontend::displayAddress() const
 
 void HttpFrontend::run()
 {
-    std::thread internal([this] { m_internal->listen_after_bind(); });
-    m_http->listen_after_bind();
-    m_internal->stop();
-    internal.join();
+    m_loop->run();
 }
-
-namespace {
-
-// Connections kept alive by clients would hold the worker threads (and so the
-// end of the process) until their keep-alive time runs out; shutting their
-// sockets down ends them at once.
-void shutdownConnections(const std::vector<int>& ports)
-{
-    DIR* dir = ::opendir("/proc/self/fd");
-    if (!dir)
-        return;
-    while (dirent* entry = ::readdir(dir)) {
-        char* end = nullptr;
-        long fd = std::strtol(entry->d_name, &end, 10);
-        if (*end != '\0' || fd < 0 || fd == ::dirfd(dir))
-            continue;
-        sockaddr_storage local{}, peer{};
-        socklen_t localLen = sizeof local, peerLen = sizeof peer;
-        if (::getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &localLen) != 0 ||
-            ::getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &peerLen) != 0)
-            continue;
-        int port = 0;
-        if (local.ss_family == AF_INET)
-            port = ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port);
-        else if (local.ss_family == AF_INET6)
-            port = ntohs(reinterpret_cast<sockaddr_in6*>(&local)->sin6_port);
-        else
-            continue;
-        if (std::find(ports.begin(), ports.end(), port) != ports.end())
-            ::shutdown(static_cast<int>(fd), SHUT_RDWR);
-    }
-    ::closedir(dir);
-}
-
-} // namespace
 
 void HttpFrontend::stop()
 {
-    if (m_http)
-        m_http->stop();
-    if (m_internal)
-        m_internal->stop();
-    shutdownConnections({m_port, m_internalPort});
+    if (m_loop)
+        m_loop->stop();
 }
 
 } // namespace demo

@@ -1,7 +1,10 @@
 // The HTTP(S) front end: POST /api/ into the dispatcher, Basic
 // authentication, the --fail-status and --record options, and the internal
-// loopback endpoint through which running scripts call back.
+// loopback endpoint through which running scripts call back. Connections are
+// served by a ConnectionLoop; cpp-httplib parses and routes the requests.
 #pragma once
+
+#include <openssl/types.h>
 
 #include <fstream>
 #include <functional>
@@ -15,7 +18,9 @@ class Server;
 
 namespace demo {
 
+class ConnectionLoop;
 class DemoServer;
+class RoutedServer;
 
 class HttpFrontend
 {
@@ -26,6 +31,8 @@ public:
     // Binds the listening socket (and the script callback endpoint); returns
     // the port. Throws std::runtime_error with a clear message on failure.
     int bind();
+    // The connection loop's limits, for tests of the demo server itself.
+    ConnectionLoop& connections() { return *m_loop; }
     // Serves until stop() is called.
     void run();
     void stop();
@@ -47,8 +54,12 @@ private:
     void record(const std::string& method, const std::string& paramsText);
 
     DemoServer& m_server;
-    std::unique_ptr<httplib::Server> m_http;
-    std::unique_ptr<httplib::Server> m_internal;
+    std::unique_ptr<RoutedServer> m_http;
+    std::unique_ptr<RoutedServer> m_internal;
+    std::unique_ptr<ConnectionLoop> m_loop;
+    SSL_CTX* m_tls = nullptr;
+    int m_socket = -1;
+    int m_internalSocket = -1;
     int m_port = 0;
     int m_internalPort = 0;
     std::string m_certificateSha256;

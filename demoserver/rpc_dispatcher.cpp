@@ -129,11 +129,7 @@ RpcResult RpcDispatcher::call(const std::string& method, const json& params, Cal
         throw RpcError(RPC_METHOD_NOT_FOUND, "Method not found: " + method);
     checkParams(*spec, params);
     try {
-        if (spec->lockStore) {
-            std::lock_guard lock(m_storeMutex);
-            return spec->handler(context, params);
-        }
-        return spec->handler(context, params);
+        return run(*spec, params, context);
     } catch (const RpcError&) {
         throw;
     } catch (const json::exception& e) {
@@ -141,6 +137,38 @@ RpcResult RpcDispatcher::call(const std::string& method, const json& params, Cal
     } catch (const std::exception& e) {
         throw RpcError(RPC_SERVER_ERROR, e.what());
     }
+}
+
+RpcResult RpcDispatcher::run(const MethodSpec& spec, const json& params, CallContext& context) const
+{
+    // What a call changed goes to the journal whether it succeeded or not
+    // (a failing call may have changed something before it failed).
+    if (spec.lockStore) {
+        std::lock_guard lock(m_storeMutex);
+        try {
+            RpcResult result = spec.handler(context, params);
+            noteChanges(context);
+            return result;
+        } catch (...) {
+            noteChanges(context);
+            throw;
+        }
+    }
+    struct Note
+    {
+        const RpcDispatcher& dispatcher;
+        CallContext& context;
+        ~Note()
+        {
+            std::lock_guard lock(dispatcher.m_storeMutex);
+            try {
+                dispatcher.noteChanges(context);
+            } catch (const std::exception&) {
+                // Left for the next call or fold to hand over.
+            }
+        }
+    } note{*this, context};
+    return spec.handler(context, params);
 }
 
 namespace {
@@ -241,6 +269,21 @@ constexpr size_t kMaxNesting = 256;
 std::string
 RpcDispatcher::handleBody(const std::string& body, CallContext& context,
                           const std::function<void(const std::string&, const json&)>& record) const
+{
+    std::string out = answer(body, context, record);
+    if (context.journalTicket != 0 && waitDurable) {
+        try {
+            waitDurable(context.journalTicket);
+        } catch (const std::exception& e) {
+            return errorResponse(nullptr, RPC_SERVER_ERROR,
+                                 std::string("The change was made but could not be saved: ") + e.what());
+        }
+    }
+    return out;
+}
+
+std::string RpcDispatcher::answer(const std::string& body, CallContext& context,
+                                  const std::function<void(const std::string&, const json&)>& record) const
 {
     if (nestingDepth(body) > kMaxNesting)
         return errorResponse(nullptr, RPC_PARSE_ERROR,

@@ -6,6 +6,7 @@
 
 #include "demo_objects.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -36,7 +37,8 @@ struct ParamSpec
 // Per-call information (who is calling).
 struct CallContext
 {
-    int scriptDepth = 0; // > 0 for calls made by a running script
+    int scriptDepth = 0;        // > 0 for calls made by a running script
+    uint64_t journalTicket = 0; // what the answer waits for (see RpcDispatcher::onChanged)
 };
 
 struct RpcResult
@@ -111,10 +113,24 @@ public:
     // Function description (FunctionName, Parameters, Result) of a method.
     static json describe(const MethodSpec& spec);
 
+    // Durable answers: after every call, with the store's lock held,
+    // onChanged hands what the call changed to the journal and returns a
+    // ticket; handleBody waits for the highest ticket before it answers.
+    std::function<uint64_t()> onChanged;
+    std::function<void(uint64_t)> waitDurable;
+
 private:
+    std::string answer(const std::string& body, CallContext& context,
+                       const std::function<void(const std::string&, const json&)>& record) const;
     std::string handleOne(const json& request, CallContext& context,
                           const std::function<void(const std::string&, const json&)>& record) const;
     void checkParams(const MethodSpec& spec, const json& params) const;
+    RpcResult run(const MethodSpec& spec, const json& params, CallContext& context) const;
+    void noteChanges(CallContext& context) const
+    {
+        if (onChanged)
+            context.journalTicket = std::max(context.journalTicket, onChanged());
+    }
 
     std::mutex& m_storeMutex;
     std::map<std::string, MethodSpec> m_methods;

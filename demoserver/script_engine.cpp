@@ -117,16 +117,22 @@ $_HVT = json_decode(getenv('HALVETRA_SCRIPT_VARS') ?: '{}', true) ?: [];
 
 } // namespace
 
-ScriptEngine::ScriptEngine(DemoServer& server) : m_server(server)
+ScriptEngine::ScriptEngine(DemoServer& server) : m_server(server) {}
+
+// The private folder (home of the runs, the prelude) is made for the first
+// run, so that a server that never runs php writes nothing for it.
+void ScriptEngine::preparePrivateDir()
 {
+    if (!m_privateDir.empty())
+        return;
     const char* tmp = std::getenv("TMPDIR");
     std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/halvetra-scripts-XXXXXX";
     if (!::mkdtemp(tmpl.data()))
         throw std::runtime_error("Cannot create a private folder for scripts: " +
                                  std::string(std::strerror(errno)));
+    writeFileAtomic(tmpl + "/prelude.php", prelude(), 0600);
     m_privateDir = tmpl;
     m_preludePath = m_privateDir + "/prelude.php";
-    writeFileAtomic(m_preludePath, prelude(), 0600);
 }
 
 ScriptEngine::~ScriptEngine()
@@ -140,7 +146,8 @@ ScriptEngine::~ScriptEngine()
         if (t.joinable())
             t.join();
     std::error_code ec;
-    std::filesystem::remove_all(m_privateDir, ec);
+    if (!m_privateDir.empty())
+        std::filesystem::remove_all(m_privateDir, ec);
 }
 
 std::string ScriptEngine::notInstalledMessage()
@@ -268,6 +275,7 @@ ScriptRunResult ScriptEngine::runPhp(const std::vector<std::string>& args, const
     std::string url;
     {
         std::lock_guard lock(m_mutex);
+        preparePrivateDir();
         m_tokens[token] = depth + 1;
         url = m_callbackUrl;
     }

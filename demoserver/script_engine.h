@@ -72,6 +72,7 @@ public:
 private:
     ScriptRunResult runPhp(const std::vector<std::string>& args, const std::string& stdinText,
                            const json& variables, int depth);
+    void preparePrivateDir(); // m_mutex held
     int acquireThread(THVTID scriptID, const std::string& filePath, const std::string& sender);
     void releaseThread(int threadID);
 

@@ -281,17 +281,19 @@ bool StateFile::exists() const
     return fileExists(m_path);
 }
 
-json StateFile::capture() const
+namespace {
+
+json storedEntry(const DemoObject& o)
 {
-    DemoStore& store = m_server.store();
-    json objects = json::array();
-    store.forEachObject([&](const DemoObject& o) {
-        json entry = objectEntryJson(o);
-        entry["id"] = o.id;
-        if (o.type == otInstance)
-            entry["configuration"] = o.instance().applied;
-        objects.push_back(std::move(entry));
-    });
+    json entry = objectEntryJson(o);
+    entry["id"] = o.id;
+    if (o.type == otInstance)
+        entry["configuration"] = o.instance().applied;
+    return entry;
+}
+
+json userProfiles(const DemoStore& store)
+{
     json profiles = json::array();
     for (const auto& p : store.profiles()) {
         if (p.readOnly)
@@ -300,16 +302,66 @@ json StateFile::capture() const
         entry["name"] = p.name;
         profiles.push_back(std::move(entry));
     }
+    return profiles;
+}
+
+} // namespace
+
+json StateFile::optionsJson() const
+{
     json options = json::object();
     for (const auto& [name, value] : m_server.m_options)
         options[name] = value;
+    return options;
+}
+
+json StateFile::securityJson() const
+{
+    return {{"mode", m_server.m_securityMode}, {"passwordHash", m_server.m_securityHash}};
+}
+
+json StateFile::capture()
+{
+    DemoStore& store = m_server.store();
+    json objects = json::array();
+    store.forEachObject([&](const DemoObject& o) { objects.push_back(storedEntry(o)); });
+    m_lastOptions = optionsJson();
+    m_lastSecurity = securityJson();
     return {{"format", kFormat},
             {"version", kVersion},
             {"position", store.log().position()},
             {"objects", objects},
-            {"profiles", profiles},
-            {"options", options},
-            {"security", {{"mode", m_server.m_securityMode}, {"passwordHash", m_server.m_securityHash}}}};
+            {"profiles", userProfiles(store)},
+            {"options", m_lastOptions},
+            {"security", m_lastSecurity}};
+}
+
+json StateFile::captureChanges(const DemoStore::Changes& changes)
+{
+    if (changes.empty())
+        return nullptr;
+    DemoStore& store = m_server.store();
+    json objects = json::array(), removed = json::array();
+    for (THVTID id : changes.objects) {
+        if (const DemoObject* o = store.find(id))
+            objects.push_back(storedEntry(*o));
+        else
+            removed.push_back(id);
+    }
+    json record = {{"position", store.log().position()}, {"objects", objects}, {"removed", removed}};
+    if (changes.profiles)
+        record["profiles"] = userProfiles(store);
+    // Options and security change through kernel calls, which log a message
+    // from the root: only then can they differ.
+    if (json options = optionsJson(); options != m_lastOptions) {
+        record["options"] = options;
+        m_lastOptions = std::move(options);
+    }
+    if (json security = securityJson(); security != m_lastSecurity) {
+        record["security"] = security;
+        m_lastSecurity = std::move(security);
+    }
+    return record;
 }
 
 void StateFile::write(const json& document) const
@@ -366,6 +418,70 @@ void StateFile::load()
         m_server.m_securityMode = security.int32("mode");
         m_server.m_securityHash = security.str("passwordHash");
         int64_t position = root.integer("position");
+        if (position < 0 || position > 0xFFFFFFFFLL)
+            throw std::runtime_error("the stream position is out of range");
+        store.log().restart(static_cast<uint32_t>(position));
+        journalGeneration = 0;
+        if (document.contains("journal")) {
+            int64_t generation = root.integer("journal");
+            if (generation < 0)
+                throw std::runtime_error("the journal generation is negative");
+            journalGeneration = static_cast<uint64_t>(generation);
+        }
+        m_lastOptions = optionsJson();
+        m_lastSecurity = securityJson();
+    } catch (const RpcError& e) {
+        throw broken(e.what());
+    } catch (const std::runtime_error& e) {
+        throw broken(e.what());
+    }
+}
+
+void StateFile::applyRecord(const std::string& payload, const std::string& journalPath)
+{
+    auto broken = [&](const std::string& why) {
+        return std::runtime_error("The journal " + journalPath + " is damaged (" + why +
+                                  "). The server does not start and leaves its files as they are; "
+                                  "restore them from a backup or move them away to start afresh.");
+    };
+    json record = json::parse(payload, nullptr, false);
+    if (record.is_discarded())
+        throw broken("a record is not valid JSON");
+    try {
+        Reader r(record, "a record");
+        DemoStore& store = m_server.store();
+        for (const auto& entry : r.array("objects")) {
+            auto object = readObject(entry, m_server.modules());
+            store.restoreRemoval(object->id); // replaced as a whole
+            store.restoreObject(std::move(object));
+        }
+        for (const auto& id : r.array("removed")) {
+            if (!id.is_number_integer())
+                throw std::runtime_error("a removed identifier is not an integer");
+            store.restoreRemoval(readID(id.get<int64_t>(), "a removed object"));
+        }
+        if (record.contains("profiles")) {
+            std::vector<VariableProfile> profiles;
+            for (const auto& entry : r.array("profiles"))
+                profiles.push_back(readProfile(entry));
+            store.restoreUserProfiles(std::move(profiles));
+        }
+        if (record.contains("options")) {
+            const json& options = r.at("options");
+            if (!options.is_object())
+                throw std::runtime_error("\"options\" must be an object");
+            for (const auto& [name, value] : options.items())
+                if (value.is_number_integer() && m_server.m_options.count(name))
+                    m_server.setOption(name, value.get<int64_t>());
+            m_lastOptions = optionsJson();
+        }
+        if (record.contains("security")) {
+            Reader security = r.sub("security");
+            m_server.m_securityMode = security.int32("mode");
+            m_server.m_securityHash = security.str("passwordHash");
+            m_lastSecurity = securityJson();
+        }
+        int64_t position = r.integer("position");
         if (position < 0 || position > 0xFFFFFFFFLL)
             throw std::runtime_error("the stream position is out of range");
         store.log().restart(static_cast<uint32_t>(position));

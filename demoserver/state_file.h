@@ -4,6 +4,7 @@
 #pragma once
 
 #include "demo_objects.h"
+#include "demo_store.h"
 
 #include <string>
 
@@ -23,14 +24,30 @@ public:
     void load();
     // Writes the current state (caller holds the store's lock while the
     // document is built; the write itself happens after).
-    json capture() const;
+    json capture();
     void write(const json& document) const;
 
+    // A journal record of what changed (null when nothing did); the store's
+    // lock is held.
+    json captureChanges(const DemoStore::Changes& changes);
+    // Applies a journal record while starting. Throws std::runtime_error with
+    // a message naming the journal file when the record is not valid.
+    void applyRecord(const std::string& payload, const std::string& journalPath);
+
     uint64_t savedRevision = 0;
+    // The first journal generation the file does not hold (0 for files
+    // written before there was a journal).
+    uint64_t journalGeneration = 0;
 
 private:
+    json optionsJson() const;
+    json securityJson() const;
+
     DemoServer& m_server;
     std::string m_path;
+    // What the state file and journal hold, so records carry only changes.
+    json m_lastOptions;
+    json m_lastSecurity;
 };
 
 } // namespace demo

@@ -29,6 +29,7 @@ void DemoStore::restoreProfile(VariableProfile profile)
         m_profiles.push_back(std::move(profile));
     }
     m_profilesValid = false;
+    m_profilesChanged = true;
     ++m_revision;
 }
 
@@ -41,6 +42,7 @@ VariableProfile& DemoStore::editableProfile(const std::string& name)
     if (p.readOnly)
         fail("Profile '" + name + "' is a built-in profile and cannot be changed");
     m_profilesValid = false;
+    m_profilesChanged = true;
     ++m_revision;
     return p;
 }

@@ -23,6 +23,12 @@
 #include <chrono>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using nlohmann::json;
 
 namespace {
@@ -331,6 +337,72 @@ TEST(DemoServerProcess, SmallCallsAreFastOnOneConnectionAndParallelClientsWork)
     EXPECT_EQ(parallel, 200);
 }
 
+// A raw loopback connection to the server, for clients that misbehave.
+int rawConnection(const DemoServerProcess& server)
+{
+    int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(server.port()));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (s >= 0 && ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(s);
+        return -1;
+    }
+    return s;
+}
+
+TEST(DemoServerProcess, IdleAndSlowConnectionsDoNotStarveOtherClients)
+{
+    DemoServerProcess server;
+    ASSERT_TRUE(server.start()) << startError(server);
+    // Kept-alive clients that made a call and went quiet.
+    std::vector<std::unique_ptr<Client>> idle;
+    for (int i = 0; i < 50; ++i) {
+        idle.push_back(std::make_unique<Client>(server));
+        idle.back()->result("HVT_GetKernelVersion");
+    }
+    // Clients sending their request head a byte a second (or not at all).
+    std::vector<int> slow;
+    for (int i = 0; i < 10; ++i) {
+        int s = rawConnection(server);
+        ASSERT_GE(s, 0);
+        ASSERT_GT(::send(s, "POST /api/ HTTP/1.1\r\nHost: x\r\n", 30, MSG_NOSIGNAL), 0);
+        slow.push_back(s);
+    }
+    std::atomic<bool> stop{false};
+    std::thread trickle([&] {
+        while (!stop) {
+            for (int s : slow)
+                ::send(s, "X", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+    });
+
+    // Another client is served at once (the bound is generous; starved, it took minutes).
+    auto start = std::chrono::steady_clock::now();
+    Client fresh(server);
+    EXPECT_EQ(fresh.result("HVT_GetKernelVersion"), "6.3");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // The idle clients still have their connections and go on.
+    EXPECT_EQ(idle.front()->result("HVT_GetKernelVersion"), "6.3");
+
+    // A request head has a time limit however slowly it trickles in: the
+    // server closes those connections.
+    int closed = 0;
+    for (int s : slow) {
+        pollfd p{s, POLLIN, 0};
+        char c;
+        if (::poll(&p, 1, 20000) > 0 && ::recv(s, &c, 1, MSG_DONTWAIT) <= 0)
+            ++closed;
+    }
+    stop = true;
+    trickle.join();
+    for (int s : slow)
+        ::close(s);
+    EXPECT_EQ(closed, 10);
+}
+
 TEST(DemoServerProcess, StatePersistsAndACorruptFileStopsTheStart)
 {
     QTemporaryDir data;
@@ -420,6 +492,63 @@ TEST(DemoServerProcess, KilledWhileSavingItStillStartsFromAWholeStateFile)
     Client client(last);
     json snapshot = json::parse(client.result("HVT_GetSnapshot").get<std::string>());
     EXPECT_GE(snapshot["objects"].size(), 3000u);
+}
+
+TEST(DemoServerProcess, AnsweredWritesSurviveSigkillAndATornJournalEnd)
+{
+    QTemporaryDir data;
+    const QStringList args{QStringLiteral("--data"), data.path()};
+    const int writers = 3;
+    std::vector<int> variables;
+    std::vector<int64_t> answered(writers, 0);
+    for (int round = 0; round < 3; ++round) {
+        DemoServerProcess server(args);
+        ASSERT_TRUE(server.start()) << "round " << round << ": " << startError(server);
+        Client client(server);
+        if (round == 0) {
+            for (int w = 0; w < writers; ++w)
+                variables.push_back(client.result("HVT_CreateVariable", {vtInteger}));
+        } else {
+            // Every answered write is there (one more may be, unanswered).
+            for (int w = 0; w < writers; ++w)
+                EXPECT_GE(client.result("GetValue", {variables[w]}).get<int64_t>(), answered[w])
+                    << "round " << round << ", writer " << w;
+        }
+        if (round == 2)
+            break;
+        // Writers on connections of their own, killed in the middle of their loop.
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> threads;
+        for (int w = 0; w < writers; ++w)
+            threads.emplace_back([&, w] {
+                Client own(server);
+                for (int64_t next = answered[w] + 1; !stop && next < answered[w] + 100000; ++next) {
+                    try {
+                        if (own.result("SetValue", {variables[w], next}) != true)
+                            return;
+                    } catch (const std::exception&) {
+                        return; // the server is gone
+                    }
+                    answered[w] = next;
+                }
+            });
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        server.kill();
+        stop = true;
+        for (auto& t : threads)
+            t.join();
+        for (int w = 0; w < writers; ++w)
+            EXPECT_GT(answered[w], 0) << "writer " << w << " got no answer";
+        if (round == 1) {
+            // A record cut short at the end, as a crash during its write leaves it.
+            QStringList journals =
+                QDir(data.path()).entryList({QStringLiteral("settings.journal.*")}, QDir::Files, QDir::Name);
+            ASSERT_FALSE(journals.isEmpty());
+            QFile last(data.filePath(journals.last()));
+            ASSERT_TRUE(last.open(QIODevice::Append));
+            last.write(QByteArray("\x40\x00\x00\x00\x12\x34\x56\x78{\"position\":", 20));
+        }
+    }
 }
 
 TEST(DemoServerProcess, ScriptsRunWithPhpAndCallBackIntoTheServer)

@@ -1,12 +1,17 @@
 // The stream keeps a client's copy right: after random sequences of
 // operations, a copy made from the first snapshot plus every change record
-// equals a fresh snapshot.
+// equals a fresh snapshot. The journal keeps the saved state right: a server
+// started on the files a crash would leave holds what the live one holds.
 #include "demo_server.h"
 #include "mirror_replayer.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <random>
+
+#include <unistd.h>
 
 using demo::DemoServer;
 using demo::RpcError;
@@ -370,3 +375,48 @@ TEST_P(ReplayInvariant, SnapshotPlusStreamEqualsFreshSnapshot)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ReplayInvariant, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
+
+namespace {
+
+json stateFileOf(const std::string& folder)
+{
+    std::ifstream in(folder + "/settings.json");
+    json state = json::parse(in);
+    state.erase("journal"); // the generation differs by design
+    return state;
+}
+
+} // namespace
+
+TEST_P(ReplayInvariant, StateFilePlusJournalEqualsTheLiveState)
+{
+    namespace fs = std::filesystem;
+    const fs::path work = fs::temp_directory_path() /
+                          ("hvt-journal-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam()));
+    fs::remove_all(work);
+    ServerConfig config;
+    config.seed = GetParam();
+    config.seedGiven = true;
+    config.phpBinary = "/nonexistent/php";
+    config.demo = GetParam() % 2 == 0;
+    config.dataDir = (work / "live").string();
+    DemoServer server(config);
+    RandomClient client(server, GetParam() * 104729);
+    for (int round = 0; round < 4; ++round) {
+        for (int i = 0; i < 50; ++i)
+            client.step();
+        if (round == 1)
+            server.saveNow(); // a fold in between: the journal starts a new generation
+        // The files as a crash now would leave them (every answered call is on disk).
+        const fs::path crashed = work / ("crashed" + std::to_string(round));
+        fs::copy(config.dataDir, crashed, fs::copy_options::recursive);
+        ServerConfig again = config;
+        again.dataDir = crashed.string();
+        DemoServer restarted(again); // replays the journal and folds it in
+        server.saveNow();
+        ASSERT_EQ(stateFileOf(crashed.string()), stateFileOf(config.dataDir))
+            << "round " << round << ": "
+            << json::diff(stateFileOf(crashed.string()), stateFileOf(config.dataDir)).dump();
+    }
+    fs::remove_all(work);
+}

@@ -1,11 +1,15 @@
 // The demo server's store and method table, in-process: messages and their
 // order, parameter checks, identifiers, profiles, configuration and the
 // utils-control functions.
+#include "base64.h"
 #include "content_files.h"
 #include "demo_server.h"
+#include "journal.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <set>
 
 using demo::DemoServer;
@@ -431,6 +435,79 @@ TEST_F(StoreTest, MediaContentTravelsAsBase64WithChecksumAndSize)
     EXPECT_EQ(msgs[1], (Msg{MM_AVAILABLE, m, {true}}));
     EXPECT_EQ(server.call("HVT_GetMediaContent", {m}), "SGVsbG8sIHdvcmxkIQ==");
     EXPECT_EQ(rpcError("HVT_SetMediaContent", {m, "not base64!"}), demo::RPC_SERVER_ERROR);
+}
+
+TEST(Base64, DecodesWhatEncodersMakeAndRefusesTheRest)
+{
+    // Every length around the padding boundaries, with every byte value.
+    std::string bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes += static_cast<char>(i);
+    for (size_t n : {0u, 1u, 2u, 3u, 4u, 5u, 256u}) {
+        const std::string in = bytes.substr(0, n);
+        EXPECT_EQ(demo::base64Decode(demo::base64Encode(in)), in) << n;
+    }
+    EXPECT_EQ(demo::base64Encode("Hello, world!"), "SGVsbG8sIHdvcmxkIQ==");
+
+    const struct
+    {
+        const char* text;
+        std::optional<std::string> bytes;
+        const char* why;
+    } cases[] = {
+        {"QQ==", "A", "two padding characters"},
+        {"QUI=", "AB", "one padding character"},
+        {"QQ", "A", "padding left out"},
+        {"QUI", "AB", "padding left out"},
+        {"QU\r\nJD\n", "ABC", "line breaks are skipped"},
+        {" Q U J D ", "ABC", "blanks are skipped"},
+        {"", "", "nothing"},
+        {"Q", std::nullopt, "one symbol cannot hold a byte"},
+        {"QQ=", std::nullopt, "padding short of a group"},
+        {"Q===", std::nullopt, "three padding characters"},
+        {"QQ==QQ==", std::nullopt, "data after padding"},
+        {"QU=D", std::nullopt, "padding inside a group"},
+        {"QUJD!", std::nullopt, "a character outside the alphabet"},
+        {"QUJ-", std::nullopt, "the URL alphabet is not this one"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(demo::base64Decode(c.text), c.bytes) << c.why;
+    }
+}
+
+TEST(Journal, ReadsWholeRecordsAndStopsAtATornOne)
+{
+    const std::string a = demo::Journal::frame("{\"a\":1}"), b = demo::Journal::frame("{\"b\":2}"),
+                      c = demo::Journal::frame(std::string(300, 'c'));
+    const std::string whole = a + b + c;
+    std::string flipped = whole;
+    flipped[a.size() + 9] ^= 0x20; // a byte of b's payload
+    const struct
+    {
+        std::string bytes;
+        size_t records;
+        const char* why;
+    } cases[] = {
+        {whole, 3, "intact"},
+        {whole.substr(0, whole.size() - 1), 2, "last payload cut short"},
+        {whole.substr(0, a.size() + b.size() + 5), 2, "last header cut short"},
+        {whole + std::string(64, '\0'), 3, "zeros after the end (a file grown but not written)"},
+        {flipped, 1, "a checksum that does not match ends the replay"},
+        {std::string(), 0, "empty"},
+    };
+    char folder[] = "/tmp/hvt-journal-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/settings.journal.1";
+    for (const auto& c : cases) {
+        demo::writeFileAtomic(path, c.bytes);
+        auto contents = demo::Journal::read(path);
+        EXPECT_EQ(contents.records.size(), c.records) << c.why;
+        size_t kept = 0;
+        for (const auto& r : contents.records)
+            kept += demo::Journal::frame(r).size();
+        EXPECT_EQ(kept + contents.ignoredBytes, c.bytes.size()) << c.why;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(StoreTest, EventSettingsAreCheckedAgainstTheEventType)
