@@ -672,6 +672,7 @@ void THVTSOAPProxy::clearMirror()
         index->fill(HVT_NOID);
     Profiles.clear();
     fProfileIndex.clear();
+    fLastUnlisted = {};
     fSnapshotTimestamp = 0;
 }
 
