@@ -57,7 +57,7 @@ protected:
         model = std::make_unique<TLocationModel>(proxy.get());
         tester = std::make_unique<QAbstractItemModelTester>(
             model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-        proxy->OnSnapshotChanges = [this](const THVTMessage& m) { model->messageSink(m); };
+        // The model follows the mirror's change events by itself.
     }
 
     void send(THVTID id, int message, QVariantList data = {})
@@ -269,7 +269,7 @@ TEST_F(LocationModelTest, RenameMovesOneNodeToItsPlace)
     send(1, OM_CHANGEPOSITION, {0});
     EXPECT_EQ(moved.count(), 2);
     EXPECT_EQ(childIds(model->nodeOf(0)), (std::vector<THVTID>{1, 2}));
-    EXPECT_EQ(changed.count(), 4);
+    EXPECT_EQ(changed.count(), 2); // positions are not shown: the moves are enough
     EXPECT_EQ(reset.count(), 0);
     EXPECT_EQ(layout.count(), 0);
 
