@@ -469,7 +469,7 @@ void TLocationStructure::updateRowHidden(TLocationNode* n)
     fObserver->rowHiddenChanged(n, hide);
 }
 
-void TLocationStructure::refreshShown(TLocationNode* node)
+void TLocationStructure::refreshShown(TLocationNode* node, bool parentToo)
 {
     const bool quick = !fPattern.isEmpty();
     while (node && node != fRoot.get()) {
@@ -480,12 +480,14 @@ void TLocationStructure::refreshShown(TLocationNode* node)
         const bool changed = shown != node->shown;
         node->shown = shown;
         updateRowHidden(node);
-        if (!changed)
+        if (changed)
+            for (auto& c : node->children)
+                updateRowHidden(c.get());
+        // With the quick filter a parent shows when a child does: go up while
+        // something changed, and at least once for a node new to its parent.
+        if (!quick || (!changed && !parentToo))
             return;
-        for (auto& c : node->children)
-            updateRowHidden(c.get());
-        if (!quick)
-            return;
+        parentToo = false;
         node = node->parent;
     }
 }

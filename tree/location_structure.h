@@ -200,13 +200,16 @@ private:
     void moveNode(TLocationNode* node, TLocationNode* newParent);
     void forgetSubtree(TLocationNode* node);
     void cellsChanged(TLocationNode* node, unsigned columns);
+    void locationChanged(THVTID id, bool withDescendants);
     TLocationNode* groupFor(THVTID instanceID) const;
     void buildLogical(std::vector<THVTID>& misplaced);
     void buildPhysical();
     void buildList();
 
     bool matchesFilter(const TLocationNode* node) const;
-    void refreshShown(TLocationNode* node); // one node and, for the quick filter, its ancestors
+    // One node and, for the quick filter, its ancestors as far as their state
+    // changes; `parentToo` for a node that is new below its parent.
+    void refreshShown(TLocationNode* node, bool parentToo = false);
     void updateRowHidden(TLocationNode* node);
 
     THVTSOAPProxy* fProxy;

@@ -5,6 +5,13 @@
 
 #include "core/hvt_soap_proxy.h"
 
+namespace {
+
+// How far up the tree a location path is followed (a parent cycle ends there).
+constexpr int kMaxPathDepth = 256;
+
+} // namespace
+
 // ------------------------------------------------------- one-node changes
 
 void TLocationStructure::insertNode(TLocationNode* parent, THVTID id)
@@ -22,7 +29,7 @@ void TLocationStructure::insertNode(TLocationNode* parent, THVTID id)
     ++fNodeCount;
     fObserver->endInsert();
     if (filterActive() || (parent != fRoot.get() && !parent->shown))
-        refreshShown(raw);
+        refreshShown(raw, true);
 }
 
 void TLocationStructure::forgetSubtree(TLocationNode* top)
@@ -80,7 +87,7 @@ void TLocationStructure::moveNode(TLocationNode* node, TLocationNode* newParent)
     renumber(newParent, target, int(newParent->children.size()) - 1);
     fObserver->endMove();
     if (filterActive() || node->rowHidden) {
-        refreshShown(node);
+        refreshShown(node, true);
         updateRowHidden(node);
         if (oldParent != fRoot.get())
             refreshShown(oldParent);
@@ -192,14 +199,18 @@ void TLocationStructure::objectRemoved(THVTID id, THVTID)
         return;
     if (TLocationNode* node = fObjects[id])
         removeNode(node);
+    locationChanged(id, false);
 }
 
 void TLocationStructure::parentChanged(const TMirrorMove& move)
 {
-    TLocationNode* node = fObjects[move.id];
-    if (!fBuilt || fTreeView != tvLogical || !node)
+    if (!fBuilt)
         return;
     const THVTObject* o = fProxy->GetObject(move.id);
+    locationChanged(move.id, !o || !o->ChildrenIDs.empty());
+    TLocationNode* node = fObjects[move.id];
+    if (fTreeView != tvLogical || !node)
+        return;
     // Grouped instances stay in their group whatever their parent.
     if (o && o->ObjectType == otInstance && groupFor(move.id))
         return;
@@ -217,10 +228,14 @@ void TLocationStructure::parentChanged(const TMirrorMove& move)
 
 void TLocationStructure::objectChanged(THVTID id, TMirrorFields fields)
 {
-    TLocationNode* node = fObjects[id];
-    if (!fBuilt || !node)
+    if (!fBuilt)
         return;
     const THVTObject* o = fProxy->GetObject(id);
+    if (fields.has(TMirrorField::Name))
+        locationChanged(id, !o || !o->ChildrenIDs.empty());
+    TLocationNode* node = fObjects[id];
+    if (!node)
+        return;
 
     // A new kind record can decide the node's group.
     if (fields.has(TMirrorField::Record) && o) {
@@ -250,4 +265,37 @@ void TLocationStructure::objectChanged(THVTID id, TMirrorFields fields)
         replace(node);
     if (filterActive() && fields.hasAny(TMirrorField::Name | TMirrorField::Type))
         refreshShown(node);
+}
+
+// Trigger events and links show the location path of another object (their
+// trigger variable, their target), and trigger events sort by it: when the
+// path of `id` changes, so does theirs when it runs through `id`.
+void TLocationStructure::locationChanged(THVTID id, bool withDescendants)
+{
+    // Whether `id` is `other` or, for a changed subtree, one of its ancestors.
+    auto runsThrough = [&](THVTID other) {
+        if (!withDescendants)
+            return other == id;
+        for (int depth = 0; depth < kMaxPathDepth; ++depth) {
+            if (other == id)
+                return true;
+            const THVTObject* o = other == 0 ? nullptr : fProxy->GetObject(other);
+            if (!o)
+                return false;
+            other = o->ParentID;
+        }
+        return false;
+    };
+    for (const auto& e : fProxy->EventList) {
+        if (!e || e->EventType != etTrigger || !runsThrough(e->TriggerVariableID))
+            continue;
+        if (TLocationNode* node = fObjects[e->EventID]) {
+            fObserver->cellsChanged(node, colName, colName);
+            replace(node);
+        }
+    }
+    for (const auto& l : fProxy->LinkList)
+        if (l && runsThrough(l->TargetID))
+            if (TLocationNode* node = fObjects[l->LinkID])
+                fObserver->cellsChanged(node, colName, colName);
 }

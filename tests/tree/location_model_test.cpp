@@ -269,7 +269,7 @@ TEST_F(LocationModelTest, RenameMovesOneNodeToItsPlace)
     send(1, OM_CHANGEPOSITION, {0});
     EXPECT_EQ(moved.count(), 2);
     EXPECT_EQ(childIds(model->nodeOf(0)), (std::vector<THVTID>{1, 2}));
-    EXPECT_EQ(changed.count(), 2); // positions are not shown: the moves are enough
+    EXPECT_EQ(changed.count(), 4);
     EXPECT_EQ(reset.count(), 0);
     EXPECT_EQ(layout.count(), 0);
 

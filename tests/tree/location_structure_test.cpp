@@ -68,7 +68,8 @@ private:
 
 // 0 root: 1 Attic, 2 Kitchen, 3 Living (categories); Kitchen holds
 // 10 Lamp (device) with 11 State, 12 Temp (float), 13 Run (script) with the
-// trigger event 14 on Temp.
+// trigger events 15 on Kitchen\Lamp\State and 14 on Kitchen\Temp, in this
+// order (same trigger type: by the trigger variables' paths).
 TreeFixture fixture()
 {
     TreeFixture f;
@@ -80,6 +81,7 @@ TreeFixture fixture()
     f.variable(12, 2, "Temp", vtFloat, 21.5);
     f.script(13, 2, "Run", "13.hvt.php");
     f.triggerEvent(14, 13, "Alarm", evtOnChange, 12);
+    f.triggerEvent(15, 13, "Alarm", evtOnChange, 11);
     return f;
 }
 
@@ -158,7 +160,12 @@ TEST(LocationStructure, EventsBecomeObserverCalls)
          tvList,
          TLocationColumns::colValue,
          {msg(12, OM_CHANGENAME, {aardvark}), msg(12, VM_UPDATE, {0.5, true, 21.5, 7})},
-         {"cells 12 0-0", "cells 12 3-4", "move top.3 -> top.2"}},
+         {"cells 14 0-0", "cells 12 0-0", "cells 12 3-4", "move top.4 -> top.3"}},
+        {"events that show and sort by a path through a renamed object follow it",
+         tvLogical,
+         0,
+         {msg(10, OM_CHANGENAME, {zoo})},
+         {"cells 15 0-0", "move 13.0 -> 13.2", "cells 10 0-0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -213,4 +220,25 @@ TEST(LocationStructure, QuickFilterFollowsRenames)
     EXPECT_TRUE(structure.nodeOf(1)->shown);
     EXPECT_FALSE(structure.nodeOf(2)->shown);
     EXPECT_FALSE(structure.nodeOf(10)->shown);
+}
+
+TEST(LocationStructure, QuickFilterShowsTheNewParentOfAMatch)
+{
+    // A matching object that arrives below a parent the filter hid (moved
+    // there or new) brings the parent back.
+    auto proxy = fixture().load();
+    TLocationStructure structure(proxy.get());
+    structure.build(tvLogical);
+    structure.setFilter(TObjectTypes::all(HVT_OBJECTTYPE_COUNT), QStringLiteral("stat"));
+    ASSERT_FALSE(structure.nodeOf(1)->shown);
+    proxy->MessageSink(msg(11, OM_CHANGEPARENT, {1}));
+    EXPECT_TRUE(structure.nodeOf(1)->shown);
+    EXPECT_FALSE(structure.nodeOf(1)->rowHidden);
+
+    structure.setFilter(TObjectTypes::all(HVT_OBJECTTYPE_COUNT), QStringLiteral("unnamed"));
+    ASSERT_FALSE(structure.nodeOf(0)->shown);
+    proxy->MessageSink(msg(50, OM_REGISTER, {int(otCategory)}));
+    EXPECT_TRUE(structure.nodeOf(50)->shown);
+    EXPECT_TRUE(structure.nodeOf(0)->shown);
+    EXPECT_FALSE(structure.nodeOf(0)->rowHidden);
 }
