@@ -267,6 +267,8 @@ void TLocationStructure::sortChildren(TLocationNode* top)
     }
 }
 
+// ---------------------------------------------------------------- ordering
+
 void TLocationStructure::setSortOrder(int column, Qt::SortOrder order)
 {
     fSortColumn = std::clamp(column, 0, ColumnCount - 1);
@@ -396,6 +398,8 @@ void TLocationStructure::replace(TLocationNode* node)
     fObserver->endMove();
 }
 
+// ----------------------------------------------------------------- filters
+
 bool TLocationStructure::filterActive() const
 {
     return !fPattern.isEmpty() || fKindFilter != TObjectTypes::all(HVT_OBJECTTYPE_COUNT);
@@ -492,6 +496,8 @@ void TLocationStructure::refreshShown(TLocationNode* node, bool parentToo)
     }
 }
 
+// ----------------------------------------------------------------- lookups
+
 TLocationNode* TLocationStructure::groupNode(TNodeGroup g) const
 {
     if (g == TNodeGroup::Unconnected)
@@ -517,6 +523,8 @@ bool TLocationStructure::isBelowGroup(const TLocationNode* node, TNodeGroup* gro
         }
     return false;
 }
+
+// ------------------------------------------------------------- select mode
 
 void TLocationStructure::setSelectMode(bool select, TObjectTypes allowed, TVarTypes allowedVars)
 {
