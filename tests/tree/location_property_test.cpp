@@ -11,11 +11,10 @@
 #include "core/json_rpc.h"
 #include "core/rpc_calls.h"
 #include "core/snapshot_changes_reader.h"
-#include "demo_server_process.h"
+#include "tests/support/demo_server_process.h"
 #include "tree/location_model.h"
 
 #include <QAbstractItemModelTester>
-#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -293,12 +292,4 @@ TEST(LocationProperty, IncrementalModelsEqualFreshBuilds)
             }
         }
     }
-}
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }
