@@ -95,6 +95,7 @@ void TLocationStructure::reset(TTreeView mode, std::vector<THVTID>* misplaced)
     fNodeCount = 0;
     fTreeView = mode;
     fBuilt = misplaced != nullptr;
+    fReferenced.reset();
     if (fProxy && misplaced) {
         switch (mode) {
         case tvLogical:
@@ -108,6 +109,12 @@ void TLocationStructure::reset(TTreeView mode, std::vector<THVTID>* misplaced)
             break;
         }
         sortChildren(fRoot.get());
+        for (const auto& e : fProxy->EventList)
+            if (e && e->EventType == etTrigger)
+                fReferenced.set(e->TriggerVariableID);
+        for (const auto& l : fProxy->LinkList)
+            if (l)
+                fReferenced.set(l->TargetID);
     }
     fObserver->endReset();
 }

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <array>
+#include <bitset>
 #include <memory>
 #include <vector>
 
@@ -201,6 +202,7 @@ private:
     void forgetSubtree(TLocationNode* node);
     void cellsChanged(TLocationNode* node, unsigned columns);
     void locationChanged(THVTID id, bool withDescendants);
+    void noteReference(THVTID id);
     TLocationNode* groupFor(THVTID instanceID) const;
     void buildLogical(std::vector<THVTID>& misplaced);
     void buildPhysical();
@@ -218,6 +220,9 @@ private:
     std::unique_ptr<TLocationNode> fRoot; // invisible root; its children are top level
     std::array<TLocationNode*, 65536> fObjects{};
     std::array<TLocationNode*, 7> fGroups{};
+    // Objects a trigger event or a link refers to (set when seen, cleared
+    // only by a build: a stale bit costs one scan, never a missed update).
+    std::bitset<65536> fReferenced;
     bool fBuilt = false;
     TTreeView fTreeView = tvLogical;
     int fSortColumn = 0;

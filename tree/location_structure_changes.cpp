@@ -231,6 +231,8 @@ void TLocationStructure::objectChanged(THVTID id, TMirrorFields fields)
     if (!fBuilt)
         return;
     const THVTObject* o = fProxy->GetObject(id);
+    if (fields.hasAny(TMirrorField::Trigger | TMirrorField::Target | TMirrorField::Record))
+        noteReference(id);
     if (fields.has(TMirrorField::Name))
         locationChanged(id, !o || !o->ChildrenIDs.empty());
     TLocationNode* node = fObjects[id];
@@ -270,8 +272,20 @@ void TLocationStructure::objectChanged(THVTID id, TMirrorFields fields)
 // Trigger events and links show the location path of another object (their
 // trigger variable, their target), and trigger events sort by it: when the
 // path of `id` changes, so does theirs when it runs through `id`.
+void TLocationStructure::noteReference(THVTID id)
+{
+    if (const THVTEvent* e = fProxy->GetEvent(id); e && e->EventType == etTrigger)
+        fReferenced.set(e->TriggerVariableID);
+    if (const THVTLink* l = fProxy->GetLink(id))
+        fReferenced.set(l->TargetID);
+}
+
 void TLocationStructure::locationChanged(THVTID id, bool withDescendants)
 {
+    // A single object that nothing refers to changes nobody else's path: the
+    // common rename of a leaf costs one bit test.
+    if (!withDescendants && !fReferenced.test(id))
+        return;
     // Whether `id` is `other` or, for a changed subtree, one of its ancestors.
     auto runsThrough = [&](THVTID other) {
         if (!withDescendants)
