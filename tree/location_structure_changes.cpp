@@ -251,20 +251,19 @@ void TLocationStructure::objectChanged(THVTID id, TMirrorFields fields)
         }
     }
 
-    cellsChanged(node, columnsShowing(fields));
-
-    // The physical mode hangs instances below their gateway.
+    // The node moves first and its cells change at their new place: a view
+    // that lays out again after a move takes the changed cells with it.
     if (fields.has(TMirrorField::Connection) && fTreeView == tvPhysical) {
+        // The physical mode hangs instances below their gateway.
         const THVTInstance* inst = fProxy->GetInstance(id);
         if (TLocationNode* target = fObjects[inst ? inst->ConnectionID : 0]) {
             moveNode(node, target);
             fObserver->expandWanted(target);
         }
-        return;
-    }
-
-    if (fields.hasAny(orderFields()))
+    } else if (fields.hasAny(orderFields())) {
         replace(node);
+    }
+    cellsChanged(node, columnsShowing(fields));
     if (filterActive() && fields.hasAny(TMirrorField::Name | TMirrorField::Type))
         refreshShown(node);
 }
@@ -304,8 +303,8 @@ void TLocationStructure::locationChanged(THVTID id, bool withDescendants)
         if (!e || e->EventType != etTrigger || !runsThrough(e->TriggerVariableID))
             continue;
         if (TLocationNode* node = fObjects[e->EventID]) {
-            fObserver->cellsChanged(node, colName, colName);
             replace(node);
+            fObserver->cellsChanged(node, colName, colName);
         }
     }
     for (const auto& l : fProxy->LinkList)

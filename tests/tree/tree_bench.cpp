@@ -229,42 +229,6 @@ int main(int argc, char** argv)
     figure("VM_UPDATE x N with the tree open (ms total)", updateMs, "ms");
     figure("VM_UPDATE per message (us)", updateMs * 1000.0 / std::max(updates, 1), "us");
 
-#ifdef HVT_COUNT_ALLOCATIONS
-    // The messages are made first: the reader makes them, not the mirror or
-    // the tree. Painting is left out as well (it runs once per burst).
-    {
-        std::vector<THVTMessage> burst;
-        const int count = std::min(updates, 10000);
-        burst.reserve(size_t(count));
-        for (int i = 0; i < count; ++i) {
-            const THVTID var = variables[size_t(rng() % variables.size())];
-            QVariant value;
-            switch (proxy.GetVariable(var)->VariableValue.ValueType) {
-            case vtBoolean:
-                value = bool(i & 1);
-                break;
-            case vtInteger:
-                value = i % 100;
-                break;
-            case vtFloat:
-                value = double(i % 400) / 10.0;
-                break;
-            default:
-                value = QStringLiteral("w%1").arg(i);
-            }
-            burst.emplace_back(var, VM_UPDATE, QVariantList{value, true, value, 1800000000 + i});
-        }
-        gAllocations = 0;
-        gCounting = true;
-        for (const THVTMessage& m : burst)
-            proxy.MessageSink(m);
-        gCounting = false;
-        figure("VM_UPDATE heap allocations per message, tree open", double(gAllocations) / std::max(count, 1),
-               "");
-        QApplication::processEvents();
-    }
-#endif
-
     t.start();
     for (int i = 0; i < renames; ++i) {
         const THVTID var = variables[size_t(rng() % variables.size())];
@@ -310,6 +274,46 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     figure("VM_UPDATE in list mode sorted by value (us/msg)",
            t.nsecsElapsed() / 1e3 / std::max(listUpdates, 1), "us");
+#ifdef HVT_COUNT_ALLOCATIONS
+    // Allocations of a value update with the logical tree open (last, so
+    // that the figures above stay comparable). The messages are made first:
+    // the reader makes them, not the mirror or the tree. Painting is left out
+    // as well (it runs once per burst).
+    view.SetTreeView(tvLogical);
+    QApplication::processEvents();
+    {
+        std::mt19937 r(11);
+        std::vector<THVTMessage> burst;
+        const int count = std::min(updates, 10000);
+        burst.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            const THVTID var = variables[size_t(r() % variables.size())];
+            QVariant value;
+            switch (proxy.GetVariable(var)->VariableValue.ValueType) {
+            case vtBoolean:
+                value = bool(i & 1);
+                break;
+            case vtInteger:
+                value = i % 100;
+                break;
+            case vtFloat:
+                value = double(i % 400) / 10.0;
+                break;
+            default:
+                value = QStringLiteral("w%1").arg(i);
+            }
+            burst.emplace_back(var, VM_UPDATE, QVariantList{value, true, value, 1800000000 + i});
+        }
+        gAllocations = 0;
+        gCounting = true;
+        for (const THVTMessage& m : burst)
+            proxy.MessageSink(m);
+        gCounting = false;
+        figure("VM_UPDATE heap allocations per message, tree open", double(gAllocations) / std::max(count, 1),
+               "");
+        QApplication::processEvents();
+    }
+#endif
     proxy.OnSnapshotChanges = nullptr;
     SetHVTProxy(nullptr);
     return 0;
