@@ -684,6 +684,7 @@ void THVTSOAPProxy::clearMirror()
     clearIndexes({&Objects, &Instances, &Variables, &Scripts, &Events, &Medias, &Links});
     Profiles.clear();
     fProfileIndex.clear();
+    fLastUnlisted = {};
     fSnapshotTimestamp = 0;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "hvt_records.h"
+#include "mirror_listener.h"
 
 #include <QHash>
 
@@ -51,8 +52,16 @@ public:
     void StopChangesReader();
     bool ChangesReaderRunning() const;
 
-    // Applies one message and forwards it to OnSnapshotChanges.
+    // Applies one message, tells the change listeners what changed, then
+    // forwards the raw message to OnSnapshotChanges.
     void MessageSink(const THVTMessage& msg);
+
+    // Typed change events (see IMirrorListener). A listener is called in the
+    // order of registration and must be removed before it or the mirror goes;
+    // adding or removing listeners from inside a call is allowed (a listener
+    // added then hears from the next message on).
+    void AddChangeListener(IMirrorListener* listener);
+    void RemoveChangeListener(IMirrorListener* listener);
 
     // How the reader hands messages to the main thread. The default uses a
     // blocking queued invocation on the QCoreApplication when one exists and
@@ -116,8 +125,30 @@ public:
 private:
     friend class TSnapshotChangesReader;
     friend class TSnapshotLoader;
-    void applyMessage(const THVTMessage& msg);
-    void applyEventMessage(THVTEvent& e, int message, const QVariantList& d);
+    // What one applied message changed; filled while applying, reported after.
+    struct TAppliedChange
+    {
+        enum Kind : quint8
+        {
+            None,
+            Added,
+            Removed,
+            Moved,
+            Changed,
+            ProfileAdded,
+            ProfileChanged,
+            ProfileRemoved
+        };
+        Kind kind = None;
+        THVTID id = 0;
+        THVTID parent = 0; // Removed: the parent it had
+        TMirrorFields fields;
+        TMirrorMove move;
+        int profileIndex = -1;
+    };
+    void applyMessage(const THVTMessage& msg, TAppliedChange& change);
+    TMirrorFields applyEventMessage(THVTEvent& e, int message, const QVariantList& d);
+    void notifyListeners(const TAppliedChange& change, const THVTMessage& msg);
     QString location(THVTID id, int depth) const;
     void clearMirror();
     void rebuildProfileIndex();
@@ -135,6 +166,18 @@ private:
     // the next start, stop or destruction.
     std::unique_ptr<TSnapshotChangesReader> fRetiredReader;
     void reapRetiredReader();
+    std::vector<IMirrorListener*> fListeners;
+    int fNotifying = 0;             // depth of listener calls in progress
+    bool fListenersRemoved = false; // entries were nulled during a call
+    // The last OM_CHILDREMOVED: the server unlists an object from its old
+    // parent just before it changes the parent, and the move event still
+    // reports where the object stood.
+    struct
+    {
+        THVTID child = HVT_NOID;
+        THVTID parent = HVT_NOID;
+        int index = -1;
+    } fLastUnlisted;
     THandOff fHandOff;
     int fPollInterval = 500;
     std::shared_ptr<class TReaderClock> fReaderClock;

@@ -125,19 +125,94 @@ void THVTSOAPProxy::MessageSink(const THVTMessage& msg)
 {
     if (!fObjectsLoaded)
         throw std::runtime_error(trProxy("Proxy not loaded. This should never happen!").toStdString());
+    TAppliedChange change;
     try {
-        applyMessage(msg);
+        applyMessage(msg, change);
     } catch (...) {
-        // A message that does not apply leaves the mirror as far as it got.
+        // A message that does not apply leaves the mirror as far as it got
+        // and tells the listeners nothing.
+        change.kind = TAppliedChange::None;
     }
+    if (change.kind != TAppliedChange::None && !fListeners.empty())
+        notifyListeners(change, msg);
     if (OnSnapshotChanges)
         OnSnapshotChanges(msg);
 }
 
-void THVTSOAPProxy::applyMessage(const THVTMessage& msg)
+void THVTSOAPProxy::AddChangeListener(IMirrorListener* listener)
+{
+    if (listener && std::find(fListeners.begin(), fListeners.end(), listener) == fListeners.end())
+        fListeners.push_back(listener);
+}
+
+void THVTSOAPProxy::RemoveChangeListener(IMirrorListener* listener)
+{
+    auto it = std::find(fListeners.begin(), fListeners.end(), listener);
+    if (it == fListeners.end())
+        return;
+    if (fNotifying > 0) {
+        // The list is being walked: leave a hole, squeezed out afterwards.
+        *it = nullptr;
+        fListenersRemoved = true;
+    } else {
+        fListeners.erase(it);
+    }
+}
+
+void THVTSOAPProxy::notifyListeners(const TAppliedChange& c, const THVTMessage& msg)
+{
+    ++fNotifying;
+    // Listeners added during the calls hear from the next message on.
+    const size_t count = fListeners.size();
+    for (size_t i = 0; i < count; ++i) {
+        IMirrorListener* l = fListeners[i];
+        if (!l)
+            continue;
+        try {
+            switch (c.kind) {
+            case TAppliedChange::Added:
+                l->objectAdded(c.id);
+                break;
+            case TAppliedChange::Removed:
+                l->objectRemoved(c.id, c.parent);
+                break;
+            case TAppliedChange::Moved:
+                l->parentChanged(c.move);
+                break;
+            case TAppliedChange::Changed:
+                l->objectChanged(c.id, c.fields);
+                break;
+            case TAppliedChange::ProfileAdded:
+                l->profileAdded(msg.Data.at(0).toString(), c.profileIndex);
+                break;
+            case TAppliedChange::ProfileChanged:
+                l->profileChanged(msg.Data.at(0).toString(), c.profileIndex);
+                break;
+            case TAppliedChange::ProfileRemoved:
+                l->profileRemoved(msg.Data.at(0).toString(), c.profileIndex);
+                break;
+            case TAppliedChange::None:
+                break;
+            }
+        } catch (...) {
+            // One listener's failure must not keep the message from the others.
+        }
+    }
+    if (--fNotifying == 0 && fListenersRemoved) {
+        fListeners.erase(std::remove(fListeners.begin(), fListeners.end(), nullptr), fListeners.end());
+        fListenersRemoved = false;
+    }
+}
+
+void THVTSOAPProxy::applyMessage(const THVTMessage& msg, TAppliedChange& change)
 {
     const QVariantList& d = msg.Data;
     const THVTID id = msg.SenderID;
+    change.id = id;
+    auto changed = [&](TMirrorFields fields) {
+        change.kind = TAppliedChange::Changed;
+        change.fields = fields;
+    };
 
     // Profile messages name their profile in element 0.
     if (msg.Message > HVT_PROFILEMESSAGE && msg.Message < HVT_TIMERMESSAGE) {
@@ -149,7 +224,11 @@ void THVTSOAPProxy::applyMessage(const THVTMessage& msg)
             auto it = fProfileIndex.constFind(name);
             if (it != fProfileIndex.constEnd()) {
                 Profiles[size_t(*it)].second = std::move(profile); // names are unique
+                change.kind = TAppliedChange::ProfileChanged;
+                change.profileIndex = *it;
             } else {
+                change.kind = TAppliedChange::ProfileAdded;
+                change.profileIndex = int(Profiles.size());
                 fProfileIndex.insert(name, int(Profiles.size()));
                 Profiles.emplace_back(name, std::move(profile));
             }
@@ -159,13 +238,19 @@ void THVTSOAPProxy::applyMessage(const THVTMessage& msg)
             auto it = fProfileIndex.constFind(name);
             if (it == fProfileIndex.constEnd())
                 return;
-            Profiles.erase(Profiles.begin() + *it);
+            const int index = *it;
+            Profiles.erase(Profiles.begin() + index);
             rebuildProfileIndex();
+            change.kind = TAppliedChange::ProfileRemoved;
+            change.profileIndex = index;
             return;
         }
-        THVTVarProfile* p = GetVariableProfile(name);
-        if (!p)
+        auto it = fProfileIndex.constFind(name);
+        if (it == fProfileIndex.constEnd() || size_t(*it) >= Profiles.size())
             return;
+        const int index = *it;
+        THVTVarProfile* p = Profiles[size_t(index)].second.get();
+        bool done = true;
         switch (msg.Message) {
         case PM_CHANGETEXT:
             p->Prefix = dString(d, 1);
@@ -187,20 +272,24 @@ void THVTSOAPProxy::applyMessage(const THVTMessage& msg)
         case PM_ASSOCIATIONADDED: {
             THVTValueAssociation a{dDouble(d, 1), dString(d, 2), dString(d, 3), dInt(d, 4)};
             // After any equal values: the first strictly greater one.
-            auto it = std::find_if(p->Associations.begin(), p->Associations.end(),
-                                   [&](const THVTValueAssociation& e) { return e.Value > a.Value; });
-            p->Associations.insert(it, std::move(a));
+            auto pos = std::find_if(p->Associations.begin(), p->Associations.end(),
+                                    [&](const THVTValueAssociation& e) { return e.Value > a.Value; });
+            p->Associations.insert(pos, std::move(a));
             break;
         }
         case PM_ASSOCIATIONREMOVED: {
             const double value = dDouble(d, 1);
+            const size_t before = p->Associations.size();
             eraseFirst(p->Associations, [&](const THVTValueAssociation& e) { return e.Value == value; });
+            done = p->Associations.size() != before;
             break;
         }
         case PM_ASSOCIATIONCHANGED: {
             const double value = dDouble(d, 1);
-            if (auto* a = findFirst(p->Associations,
-                                    [&](const THVTValueAssociation& e) { return e.Value == value; })) {
+            auto* a =
+                findFirst(p->Associations, [&](const THVTValueAssociation& e) { return e.Value == value; });
+            done = a != nullptr;
+            if (a) {
                 QString name2 = dString(d, 2), icon = dString(d, 3);
                 const int color = dInt(d, 4);
                 a->Name = std::move(name2);
@@ -210,7 +299,12 @@ void THVTSOAPProxy::applyMessage(const THVTMessage& msg)
             break;
         }
         default:
+            done = false;
             break;
+        }
+        if (done) {
+            change.kind = TAppliedChange::ProfileChanged;
+            change.profileIndex = index;
         }
         return;
     }
@@ -222,6 +316,7 @@ void THVTSOAPProxy::applyMessage(const THVTMessage& msg)
         o->ObjectType = dEnum<THVTObjectType>(d, 0, HVT_OBJECTTYPE_COUNT);
         o->ObjectName = trProxy("Unnamed Object (ID: %1)").arg(id);
         appendRecord(ObjectList, Objects, std::move(o));
+        change.kind = TAppliedChange::Added;
         return;
     }
     if (!obj)
@@ -230,6 +325,8 @@ void THVTSOAPProxy::applyMessage(const THVTMessage& msg)
     switch (msg.Message) {
     // --- objects
     case OM_UNREGISTER:
+        change.kind = TAppliedChange::Removed;
+        change.parent = obj->ParentID;
         // Every kind's index is cleared, not only the current type's: after an
         // OM_CHANGETYPE the kind record may belong to the earlier type.
         removeRecord(InstanceList, Instances, id);
@@ -240,51 +337,86 @@ void THVTSOAPProxy::applyMessage(const THVTMessage& msg)
         removeRecord(LinkList, Links, id);
         removeRecord(ObjectList, Objects, id);
         return;
-    case OM_CHANGEPARENT:
-        obj->ParentID = dWord(d, 0);
+    case OM_CHANGEPARENT: {
+        const THVTID parent = dWord(d, 0);
+        TMirrorMove& m = change.move;
+        m.id = id;
+        m.oldParent = obj->ParentID;
+        m.newParent = parent;
+        auto indexIn = [&](THVTID parentID) {
+            const THVTObject* p = GetObject(parentID);
+            if (!p)
+                return -1;
+            auto it = std::find(p->ChildrenIDs.begin(), p->ChildrenIDs.end(), id);
+            return it == p->ChildrenIDs.end() ? -1 : int(it - p->ChildrenIDs.begin());
+        };
+        m.oldIndex = indexIn(m.oldParent);
+        if (m.oldIndex < 0 && fLastUnlisted.child == id && fLastUnlisted.parent == m.oldParent)
+            m.oldIndex = fLastUnlisted.index;
+        obj->ParentID = parent;
+        m.newIndex = indexIn(parent);
+        change.kind = TAppliedChange::Moved;
         return;
+    }
     case OM_CHANGENAME:
         obj->ObjectName = dString(d, 0);
+        changed(TMirrorField::Name);
         return;
     case OM_CHANGEINFO:
         obj->ObjectInfo = dString(d, 0);
+        changed(TMirrorField::Info);
         return;
     case OM_CHANGETYPE:
         obj->ObjectType = dEnum<THVTObjectType>(d, 0, HVT_OBJECTTYPE_COUNT);
+        changed(TMirrorField::Type);
         return;
     case OM_CHANGESUMMARY:
         obj->ObjectSummary = dString(d, 0);
+        changed(TMirrorField::Summary);
         return;
     case OM_CHANGEPOSITION:
         obj->ObjectPosition = dInt(d, 0);
+        changed(TMirrorField::Position);
         return;
     case OM_CHANGEREADONLY:
         obj->ObjectIsReadOnly = dBool(d, 0);
+        changed(TMirrorField::ReadOnly);
         return;
     case OM_CHANGEHIDDEN:
         obj->ObjectIsHidden = dBool(d, 0);
+        changed(TMirrorField::Hidden);
         return;
     case OM_CHANGEICON:
         obj->ObjectIcon = dString(d, 0);
+        changed(TMirrorField::Icon);
         return;
     case OM_CHILDADDED: {
         const THVTID child = dWord(d, 0);
         // Never its own child: a self-loop would send tree walks round forever.
         if (child != id &&
-            std::find(obj->ChildrenIDs.begin(), obj->ChildrenIDs.end(), child) == obj->ChildrenIDs.end())
+            std::find(obj->ChildrenIDs.begin(), obj->ChildrenIDs.end(), child) == obj->ChildrenIDs.end()) {
             obj->ChildrenIDs.push_back(child);
+            changed(TMirrorField::Children);
+        }
         return;
     }
     case OM_CHILDREMOVED: {
         const THVTID child = dWord(d, 0);
-        eraseFirst(obj->ChildrenIDs, [&](THVTID c) { return c == child; });
+        auto it = std::find(obj->ChildrenIDs.begin(), obj->ChildrenIDs.end(), child);
+        if (it != obj->ChildrenIDs.end()) {
+            fLastUnlisted = {child, id, int(it - obj->ChildrenIDs.begin())};
+            obj->ChildrenIDs.erase(it);
+            changed(TMirrorField::Children);
+        }
         return;
     }
     case OM_CHANGEIDENT:
         obj->ObjectIdent = dString(d, 0);
+        changed(TMirrorField::Ident);
         return;
     case OM_CHANGEDISABLED:
         obj->ObjectIsDisabled = dBool(d, 0);
+        changed(TMirrorField::Disabled);
         return;
 
     // --- creates
@@ -297,6 +429,7 @@ void THVTSOAPProxy::applyMessage(const THVTMessage& msg)
         r->InstanceStatus = HVT_INSTANCE_STATUS_CREATING;
         r->ConnectionID = 0;
         appendRecord(InstanceList, Instances, std::move(r));
+        changed(TMirrorField::Record);
         return;
     }
     case VM_CREATE: {
@@ -304,6 +437,7 @@ void THVTSOAPProxy::applyMessage(const THVTMessage& msg)
         r->VariableID = id;
         r->VariableValue.ValueType = dEnum<THVTVarType>(d, 0, 6);
         appendRecord(VariableList, Variables, std::move(r));
+        changed(TMirrorField::Record);
         return;
     }
     case SM_CREATE: {
@@ -312,6 +446,7 @@ void THVTSOAPProxy::applyMessage(const THVTMessage& msg)
         r->ScriptType = dEnum<THVTScriptType>(d, 0, 3);
         r->ScriptFile = QString::number(id) + QStringLiteral(".hvt.php");
         appendRecord(ScriptList, Scripts, std::move(r));
+        changed(TMirrorField::Record);
         return;
     }
     case EM_CREATE: {
@@ -319,6 +454,7 @@ void THVTSOAPProxy::applyMessage(const THVTMessage& msg)
         r->EventID = id;
         r->EventType = dEnum<THVTEventType>(d, 0, 3);
         appendRecord(EventList, Events, std::move(r));
+        changed(TMirrorField::Record);
         return;
     }
     case MM_CREATE: {
@@ -326,12 +462,14 @@ void THVTSOAPProxy::applyMessage(const THVTMessage& msg)
         r->MediaID = id;
         r->MediaType = dEnum<THVTMediaType>(d, 0, HVT_MEDIATYPE_COUNT);
         appendRecord(MediaList, Medias, std::move(r));
+        changed(TMirrorField::Record);
         return;
     }
     case LM_CREATE: {
         auto r = std::make_unique<THVTLink>();
         r->LinkID = id;
         appendRecord(LinkList, Links, std::move(r));
+        changed(TMirrorField::Record);
         return;
     }
     default:
@@ -340,18 +478,23 @@ void THVTSOAPProxy::applyMessage(const THVTMessage& msg)
 
     if (msg.Message > HVT_INSTANCEMESSAGE && msg.Message < HVT_VARIABLEMESSAGE) {
         THVTInstance* r = GetInstance(id);
-        if (r && msg.Message == IM_CHANGESTATUS)
+        if (r && msg.Message == IM_CHANGESTATUS) {
             r->InstanceStatus = dInt(d, 0);
+            changed(TMirrorField::Status);
+        }
         return;
     }
     if (msg.Message > HVT_DATAMESSAGE && msg.Message < HVT_ENGINEMESSAGE) {
         THVTInstance* r = GetInstance(id);
         if (!r)
             return;
-        if (msg.Message == DM_CONNECT)
+        if (msg.Message == DM_CONNECT) {
             r->ConnectionID = dWord(d, 0);
-        else if (msg.Message == DM_DISCONNECT)
+            changed(TMirrorField::Connection);
+        } else if (msg.Message == DM_DISCONNECT) {
             r->ConnectionID = 0;
+            changed(TMirrorField::Connection);
+        }
         return;
     }
     if (msg.Message > HVT_VARIABLEMESSAGE && msg.Message < HVT_SCRIPTMESSAGE) {
@@ -360,9 +503,9 @@ void THVTSOAPProxy::applyMessage(const THVTMessage& msg)
             return;
         switch (msg.Message) {
         case VM_UPDATE: {
-            const bool changed = dBool(d, 1);
+            const bool valueChanged = dBool(d, 1);
             const qint64 time = dInt64(d, 3);
-            if (changed) {
+            if (valueChanged) {
                 THVTVarValue& v = r->VariableValue;
                 switch (v.ValueType) {
                 case vtBoolean:
@@ -384,18 +527,22 @@ void THVTSOAPProxy::applyMessage(const THVTMessage& msg)
                 r->VariableChanged = time;
             }
             r->VariableUpdated = time;
+            changed(valueChanged ? TMirrorField::Value | TMirrorField::Updated
+                                 : TMirrorFields(TMirrorField::Updated));
             return;
         }
         case VM_CHANGEPROFILENAME: {
             QString custom = dString(d, 0), profile = dString(d, 1);
             r->VariableCustomProfile = std::move(custom);
             r->VariableProfile = std::move(profile);
+            changed(TMirrorField::Profile);
             return;
         }
         case VM_CHANGEPROFILEACTION: {
             const THVTID custom = dWord(d, 0), action = dWord(d, 1);
             r->VariableCustomAction = custom;
             r->VariableAction = action;
+            changed(TMirrorField::Action);
             return;
         }
         default:
@@ -406,16 +553,21 @@ void THVTSOAPProxy::applyMessage(const THVTMessage& msg)
         THVTScript* r = GetScript(id);
         if (!r)
             return;
-        if (msg.Message == SM_CHANGEFILE)
+        if (msg.Message == SM_CHANGEFILE) {
             r->ScriptFile = dString(d, 0);
-        else if (msg.Message == SM_BROKEN)
+            changed(TMirrorField::ScriptFile);
+        } else if (msg.Message == SM_BROKEN) {
             r->IsBroken = dBool(d, 0);
+            changed(TMirrorField::Broken);
+        }
         return;
     }
     if (msg.Message > HVT_ENGINEMESSAGE && msg.Message < HVT_PROFILEMESSAGE) {
         THVTScript* r = GetScript(id);
-        if (r && msg.Message == SE_EXECUTE)
+        if (r && msg.Message == SE_EXECUTE) {
             r->LastExecute = dInt64(d, 3);
+            changed(TMirrorField::Executed);
+        }
         return;
     }
     if (msg.Message > HVT_MEDIAMESSAGE && msg.Message < HVT_LINKMESSAGE) {
@@ -425,9 +577,11 @@ void THVTSOAPProxy::applyMessage(const THVTMessage& msg)
         switch (msg.Message) {
         case MM_CHANGEFILE:
             r->MediaFile = dString(d, 0);
+            changed(TMirrorField::MediaFile);
             return;
         case MM_AVAILABLE:
             r->IsAvailable = dBool(d, 0);
+            changed(TMirrorField::Available);
             return;
         case MM_UPDATE: {
             QString crc = dString(d, 0);
@@ -435,6 +589,7 @@ void THVTSOAPProxy::applyMessage(const THVTMessage& msg)
             r->MediaCRC = std::move(crc);
             r->MediaSize = size;
             r->LastUpdate = time;
+            changed(TMirrorField::MediaContent);
             return;
         }
         default:
@@ -443,51 +598,65 @@ void THVTSOAPProxy::applyMessage(const THVTMessage& msg)
     }
     if (msg.Message > HVT_LINKMESSAGE && msg.Message < HVT_DATAMESSAGE) {
         THVTLink* r = GetLink(id);
-        if (r && msg.Message == LM_CHANGETARGET)
+        if (r && msg.Message == LM_CHANGETARGET) {
             r->TargetID = dWord(d, 0);
+            changed(TMirrorField::Target);
+        }
         return;
     }
     if (msg.Message > HVT_EVENTMESSAGE && msg.Message < HVT_MEDIAMESSAGE) {
-        THVTEvent* e = GetEvent(id);
-        if (e)
-            applyEventMessage(*e, msg.Message, d);
+        if (THVTEvent* e = GetEvent(id)) {
+            const TMirrorFields fields = applyEventMessage(*e, msg.Message, d);
+            if (!fields.isEmpty())
+                changed(fields);
+        }
     }
 }
 
-void THVTSOAPProxy::applyEventMessage(THVTEvent& e, int message, const QVariantList& d)
+// Returns the fields it changed (none when the message named an entry that
+// does not exist).
+TMirrorFields THVTSOAPProxy::applyEventMessage(THVTEvent& e, int message, const QVariantList& d)
 {
     auto byId = [](int wanted) { return [wanted](const auto& x) { return x.ID == wanted; }; };
     auto condition = [&](int wanted) { return findFirst(e.EventConditions, byId(wanted)); };
+    auto erased = [](auto& list, auto pred) {
+        const size_t before = list.size();
+        eraseFirst(list, pred);
+        return list.size() != before;
+    };
+    const TMirrorFields none;
+    const TMirrorFields schedule = TMirrorField::Schedule;
+    const TMirrorFields conditions = TMirrorField::Conditions;
 
     switch (message) {
     case EM_UPDATE: {
         const qint64 last = dInt64(d, 0), next = dInt64(d, 1);
         e.LastRun = last;
         e.NextRun = next;
-        return;
+        return TMirrorField::EventRun;
     }
     case EM_CHANGEACTIVE:
         e.EventActive = dBool(d, 0);
-        return;
+        return TMirrorField::EventActive;
     case EM_CHANGELIMIT:
         e.EventLimit = dInt(d, 0);
-        return;
+        return TMirrorField::EventLimit;
     case EM_CHANGESCRIPT:
         e.EventScript = dString(d, 0);
-        return;
+        return TMirrorField::EventScript;
     case EM_CHANGETRIGGER: {
         const auto type = dEnum<THVTTriggerType>(d, 0, 5);
         const THVTID variable = dWord(d, 1);
         e.TriggerType = type;
         e.TriggerVariableID = variable;
-        return;
+        return TMirrorField::Trigger;
     }
     case EM_CHANGETRIGGERVALUE:
         e.TriggerValue = dVariant(d, 0);
-        return;
+        return TMirrorField::TriggerValue;
     case EM_CHANGETRIGGEREXECUTION:
         e.TriggerSubsequentExecution = dBool(d, 0);
-        return;
+        return TMirrorField::TriggerExecution;
     case EM_CHANGECYCLIC: {
         const auto dateType = dEnum<THVTCyclicDateType>(d, 0, 6);
         const int dateValue = dInt(d, 1), dateDay = dInt(d, 2), dateDayValue = dInt(d, 3);
@@ -499,27 +668,26 @@ void THVTSOAPProxy::applyEventMessage(THVTEvent& e, int message, const QVariantL
         e.CyclicDateDayValue = dateDayValue;
         e.CyclicTimeType = timeType;
         e.CyclicTimeValue = timeValue;
-        return;
+        return TMirrorField::Cyclic;
     }
     case EM_CHANGECYCLICDATEFROM:
         e.CyclicDateFrom = THVTEventDate{dInt(d, 0), dInt(d, 1), dInt(d, 2)};
-        return;
+        return TMirrorField::Cyclic;
     case EM_CHANGECYCLICDATETO:
         e.CyclicDateTo = THVTEventDate{dInt(d, 0), dInt(d, 1), dInt(d, 2)};
-        return;
+        return TMirrorField::Cyclic;
     case EM_CHANGECYCLICTIMEFROM:
         e.CyclicTimeFrom = THVTEventTime{dInt(d, 0), dInt(d, 1), dInt(d, 2)};
-        return;
+        return TMirrorField::Cyclic;
     case EM_CHANGECYCLICTIMETO:
         e.CyclicTimeTo = THVTEventTime{dInt(d, 0), dInt(d, 1), dInt(d, 2)};
-        return;
+        return TMirrorField::Cyclic;
 
     case EM_ADDSCHEDULEACTION:
         insertById(e.ScheduleActions, THVTEventAction{dInt(d, 0), dString(d, 1), dInt(d, 2), dString(d, 3)});
-        return;
+        return schedule;
     case EM_REMOVESCHEDULEACTION:
-        eraseFirst(e.ScheduleActions, byId(dInt(d, 0)));
-        return;
+        return erased(e.ScheduleActions, byId(dInt(d, 0))) ? schedule : none;
     case EM_CHANGESCHEDULEACTION:
         if (auto* a = findFirst(e.ScheduleActions, byId(dInt(d, 0)))) {
             QString name = dString(d, 1), script = dString(d, 3);
@@ -527,28 +695,32 @@ void THVTSOAPProxy::applyEventMessage(THVTEvent& e, int message, const QVariantL
             a->Name = std::move(name);
             a->Color = color;
             a->ScriptText = std::move(script);
+            return schedule;
         }
-        return;
+        return none;
     case EM_ADDSCHEDULEGROUP:
         insertById(e.ScheduleGroups, THVTEventGroup{dInt(d, 0), dInt(d, 1), {}});
-        return;
+        return schedule;
     case EM_REMOVESCHEDULEGROUP:
-        eraseFirst(e.ScheduleGroups, byId(dInt(d, 0)));
-        return;
+        return erased(e.ScheduleGroups, byId(dInt(d, 0))) ? schedule : none;
     case EM_CHANGESCHEDULEGROUP:
-        if (auto* g = findFirst(e.ScheduleGroups, byId(dInt(d, 0))))
+        if (auto* g = findFirst(e.ScheduleGroups, byId(dInt(d, 0)))) {
             g->Days = dInt(d, 1);
-        return;
+            return schedule;
+        }
+        return none;
     case EM_ADDSCHEDULEGROUPPOINT:
-        if (auto* g = findFirst(e.ScheduleGroups, byId(dInt(d, 0))))
+        if (auto* g = findFirst(e.ScheduleGroups, byId(dInt(d, 0)))) {
             insertById(
                 g->Points,
                 THVTEventPoint{dInt(d, 1), THVTEventTime{dInt(d, 2), dInt(d, 3), dInt(d, 4)}, dInt(d, 5)});
-        return;
+            return schedule;
+        }
+        return none;
     case EM_REMOVESCHEDULEGROUPPOINT:
         if (auto* g = findFirst(e.ScheduleGroups, byId(dInt(d, 0))))
-            eraseFirst(g->Points, byId(dInt(d, 1)));
-        return;
+            return erased(g->Points, byId(dInt(d, 1))) ? schedule : none;
+        return none;
     case EM_CHANGESCHEDULEGROUPPOINT:
         if (auto* g = findFirst(e.ScheduleGroups, byId(dInt(d, 0))))
             if (auto* pt = findFirst(g->Points, byId(dInt(d, 1)))) {
@@ -556,33 +728,36 @@ void THVTSOAPProxy::applyEventMessage(THVTEvent& e, int message, const QVariantL
                 const int action = dInt(d, 5);
                 pt->Start = start;
                 pt->ActionID = action;
+                return schedule;
             }
-        return;
+        return none;
 
     case EM_ADDCONDITION:
         e.EventConditions.push_back(THVTEventCondition{
             dInt(d, 0), dInt(d, 1), dEnum<THVTEventConditionOperation>(d, 2, 4), {}, {}, {}});
-        return;
+        return conditions;
     case EM_REMOVECONDITION:
-        eraseFirst(e.EventConditions, byId(dInt(d, 0)));
-        return;
+        return erased(e.EventConditions, byId(dInt(d, 0))) ? conditions : none;
     case EM_CHANGECONDITION:
         if (auto* c = condition(dInt(d, 0))) {
             const int parent = dInt(d, 1);
             const auto op = dEnum<THVTEventConditionOperation>(d, 2, 4);
             c->ParentID = parent;
             c->Operation = op;
+            return conditions;
         }
-        return;
+        return none;
     case EM_ADDCONDITIONVARIABLERULE:
-        if (auto* c = condition(dInt(d, 0)))
+        if (auto* c = condition(dInt(d, 0))) {
             c->VariableRules.push_back(THVTEventConditionVariableRule{
                 dInt(d, 1), dWord(d, 2), dEnum<THVTEventConditionComparison>(d, 3, 6), dVariant(d, 4)});
-        return;
+            return conditions;
+        }
+        return none;
     case EM_REMOVECONDITIONVARIABLERULE:
         if (auto* c = condition(dInt(d, 0)))
-            eraseFirst(c->VariableRules, byId(dInt(d, 1)));
-        return;
+            return erased(c->VariableRules, byId(dInt(d, 1))) ? conditions : none;
+        return none;
     case EM_CHANGECONDITIONVARIABLERULE:
         if (auto* c = condition(dInt(d, 0)))
             if (auto* r = findFirst(c->VariableRules, byId(dInt(d, 1)))) {
@@ -592,18 +767,21 @@ void THVTSOAPProxy::applyEventMessage(THVTEvent& e, int message, const QVariantL
                 r->VariableID = variable;
                 r->Comparison = cmp;
                 r->Value = std::move(value);
+                return conditions;
             }
-        return;
+        return none;
     case EM_ADDCONDITIONDATERULE:
-        if (auto* c = condition(dInt(d, 0)))
+        if (auto* c = condition(dInt(d, 0))) {
             c->DateRules.push_back(
                 THVTEventConditionDateRule{dInt(d, 1), dEnum<THVTEventConditionComparison>(d, 2, 6),
                                            THVTEventDate{dInt(d, 3), dInt(d, 4), dInt(d, 5)}});
-        return;
+            return conditions;
+        }
+        return none;
     case EM_REMOVECONDITIONDATERULE:
         if (auto* c = condition(dInt(d, 0)))
-            eraseFirst(c->DateRules, byId(dInt(d, 1)));
-        return;
+            return erased(c->DateRules, byId(dInt(d, 1))) ? conditions : none;
+        return none;
     case EM_CHANGECONDITIONDATERULE:
         if (auto* c = condition(dInt(d, 0)))
             if (auto* r = findFirst(c->DateRules, byId(dInt(d, 1)))) {
@@ -611,18 +789,21 @@ void THVTSOAPProxy::applyEventMessage(THVTEvent& e, int message, const QVariantL
                 const THVTEventDate date{dInt(d, 3), dInt(d, 4), dInt(d, 5)};
                 r->Comparison = cmp;
                 r->Value = date;
+                return conditions;
             }
-        return;
+        return none;
     case EM_ADDCONDITIONTIMERULE:
-        if (auto* c = condition(dInt(d, 0)))
+        if (auto* c = condition(dInt(d, 0))) {
             c->TimeRules.push_back(
                 THVTEventConditionTimeRule{dInt(d, 1), dEnum<THVTEventConditionComparison>(d, 2, 6),
                                            THVTEventTime{dInt(d, 3), dInt(d, 4), dInt(d, 5)}});
-        return;
+            return conditions;
+        }
+        return none;
     case EM_REMOVECONDITIONTIMERULE:
         if (auto* c = condition(dInt(d, 0)))
-            eraseFirst(c->TimeRules, byId(dInt(d, 1)));
-        return;
+            return erased(c->TimeRules, byId(dInt(d, 1))) ? conditions : none;
+        return none;
     case EM_CHANGECONDITIONTIMERULE:
         if (auto* c = condition(dInt(d, 0)))
             if (auto* r = findFirst(c->TimeRules, byId(dInt(d, 1)))) {
@@ -630,10 +811,11 @@ void THVTSOAPProxy::applyEventMessage(THVTEvent& e, int message, const QVariantL
                 const THVTEventTime time{dInt(d, 3), dInt(d, 4), dInt(d, 5)};
                 r->Comparison = cmp;
                 r->Value = time;
+                return conditions;
             }
-        return;
+        return none;
     default:
-        return;
+        return none;
     }
 }
 

@@ -1,73 +1,28 @@
-// The item model of the location tree: a tree of nodes that hold only an
-// object id (plus a group kind for the captioned group nodes) over the mirror.
-// Texts, pictures, colours and tooltips are computed from the mirror each time
-// a cell is asked for; the structure follows the server's messages one node at
-// a time.
+// The item model of the location tree: an adaptor over TLocationStructure
+// that turns each of its changes one-to-one into the model's signals
+// (insert, remove and move rows, dataChanged for the changed columns only,
+// layout changes) and presents the cells (TLocationTexts for the texts,
+// TLocationPresentation for pictures, colours and tooltips). Also the drag
+// side of drag and drop.
 #pragma once
 
-#include "core/hvt_records.h"
-#include "viewkit/view_types.h"
+#include "tree/location_presentation.h"
+#include "tree/location_structure.h"
+#include "tree/location_texts.h"
 
 #include <QAbstractItemModel>
 #include <QColor>
 #include <QIcon>
 
-#include <array>
-#include <memory>
 #include <vector>
 
 class THVTSOAPProxy;
 
-enum class TNodeGroup : quint8
-{
-    None,
-    IO,
-    Splitter,
-    Core,
-    Configurator,
-    Media,
-    Unconnected // the id-0 node of the physical mode
-};
-
-struct TLocationNode
-{
-    THVTID id = 0;
-    TNodeGroup group = TNodeGroup::None;
-    bool shown = true;      // result of the last filter run
-    bool rowHidden = false; // what the view was told: hidden under a shown parent
-    int row = 0;            // index in parent->children
-    TLocationNode* parent = nullptr;
-    std::vector<std::unique_ptr<TLocationNode>> children;
-
-    bool isGroup() const { return group != TNodeGroup::None; }
-};
-
-// Status picture of column 5, in the order the list mode sorts them.
-enum class TNodeStatus : int
-{
-    Error,
-    Inactive,
-    ParentError,
-    ParentInactive,
-    None
-};
-
-class TLocationModel : public QAbstractItemModel
+class TLocationModel : public QAbstractItemModel, public TLocationColumns, private ILocationObserver
 {
     Q_OBJECT
 
 public:
-    enum Column
-    {
-        colName,
-        colID,
-        colType,
-        colValue,
-        colUpdated,
-        colStatus,
-        colInfo,
-        ColumnCount
-    };
     enum Role
     {
         IdRole = Qt::UserRole + 1,
@@ -77,66 +32,60 @@ public:
     explicit TLocationModel(THVTSOAPProxy* proxy, QObject* parent = nullptr);
     ~TLocationModel() override;
 
-    // Builds the tree for a mode and sorts it. Returns the ids of core, I/O,
-    // splitter and configurator instances that are not at the root on the
-    // server (logical mode only): the caller moves them back.
-    std::vector<THVTID> build(TTreeView mode);
-    void clear();
-    TTreeView treeView() const { return fTreeView; }
+    TLocationStructure& structure() { return fStructure; }
+    const TLocationStructure& structure() const { return fStructure; }
+    const TLocationTexts& texts() const { return fStructure.texts(); }
 
-    void setSelectMode(bool select, TObjectTypes allowed, TVarTypes allowedVars);
-    bool selectMode() const { return fSelectMode; }
-    bool isAllowed(THVTID id) const;
+    // The structure's operations (see TLocationStructure).
+    std::vector<THVTID> build(TTreeView mode) { return fStructure.build(mode); }
+    void clear() { fStructure.clear(); }
+    TTreeView treeView() const { return fStructure.treeView(); }
+    void setSelectMode(bool select, TObjectTypes allowed, TVarTypes allowedVars)
+    {
+        fStructure.setSelectMode(select, allowed, allowedVars);
+    }
+    bool selectMode() const { return fStructure.selectMode(); }
+    bool isAllowed(THVTID id) const { return fStructure.isAllowed(id); }
+    void setSortOrder(int column, Qt::SortOrder order) { fStructure.setSortOrder(column, order); }
+    int sortColumn() const { return fStructure.sortColumn(); }
+    Qt::SortOrder sortOrder() const { return fStructure.sortOrder(); }
+    void sortAll() { fStructure.sortAll(); }
+    int compare(const TLocationNode* a, const TLocationNode* b) const { return fStructure.compare(a, b); }
+    bool precedes(const TLocationNode* a, const TLocationNode* b) const { return fStructure.precedes(a, b); }
+    void replace(TLocationNode* node) { fStructure.replace(node); }
+    void setEditingId(int id) { fStructure.setEditingId(id); }
+    int editingId() const { return fStructure.editingId(); }
+    void setFilter(TObjectTypes kinds, const QString& quickFilter)
+    {
+        fStructure.setFilter(kinds, quickFilter);
+    }
+    TObjectTypes kindFilter() const { return fStructure.kindFilter(); }
+    QString quickFilter() const { return fStructure.quickFilter(); }
+    bool filterActive() const { return fStructure.filterActive(); }
+    bool passesKindFilter(THVTID id) const { return fStructure.passesKindFilter(id); }
+    TLocationNode* nodeOf(THVTID id) const { return fStructure.nodeOf(id); }
+    TLocationNode* rootNode() const { return fStructure.rootNode(); }
+    TLocationNode* groupNode(TNodeGroup g) const { return fStructure.groupNode(g); }
+    bool isBelowGroup(const TLocationNode* node, TNodeGroup* group = nullptr) const
+    {
+        return fStructure.isBelowGroup(node, group);
+    }
+    bool isBelow(const TLocationNode* node, const TLocationNode* ancestor) const
+    {
+        return fStructure.isBelow(node, ancestor);
+    }
+    int nodeCount() const { return fStructure.nodeCount(); }
 
-    // Sorting: the column and direction used by comparisons and re-placing.
-    void setSortOrder(int column, Qt::SortOrder order);
-    int sortColumn() const { return fSortColumn; }
-    Qt::SortOrder sortOrder() const { return fSortOrder; }
-    // Sorts the whole tree (a layout change).
-    void sortAll();
+    // Cells, also used by type-ahead and the commands.
+    QString cellText(const TLocationNode* node, int column) const { return texts().cellText(node, column); }
+    QIcon nodePicture(const TLocationNode* node) const { return fPresentation.picture(node); }
+    TNodeStatus nodeStatus(THVTID id) const { return texts().nodeStatus(id); }
+    bool chainHasError(THVTID id) const { return texts().chainHasError(id); }
+    QString groupCaption(TNodeGroup g) const { return texts().groupCaption(g); }
+    QString columnHeader(int column) const { return texts().columnHeader(column); }
 
-    // The ordering of two sibling nodes: < 0 when a sorts before b in the
-    // ascending direction, 0 when their order is free. Includes the list
-    // mode's column rule; the logical mode's top-level ranks are applied by
-    // precedes() because they ignore the direction.
-    int compare(const TLocationNode* a, const TLocationNode* b) const;
-    // True when a must come before b in the current direction.
-    bool precedes(const TLocationNode* a, const TLocationNode* b) const;
-    // Moves one node to its sorted place among its siblings.
-    void replace(TLocationNode* node);
-
-    // Applies one server message (after the mirror applied it).
-    void messageSink(const THVTMessage& msg);
-
-    // The object whose name is being edited: no re-placing and plain name.
-    void setEditingId(int id) { fEditingId = id; }
-    int editingId() const { return fEditingId; }
-
-    // Filters. Throws when the quick-filter pattern is too long (nothing
-    // changes then). `kinds` holds the ticked kinds (categories always pass).
-    void setFilter(TObjectTypes kinds, const QString& quickFilter);
-    TObjectTypes kindFilter() const { return fKindFilter; }
-    QString quickFilter() const { return fQuickFilter; }
-    bool filterActive() const;
-    bool passesKindFilter(THVTID id) const;
-
-    // Lookups.
-    TLocationNode* nodeOf(THVTID id) const { return fObjects[id]; }
-    TLocationNode* rootNode() const { return fRoot.get(); }
-    TLocationNode* groupNode(TNodeGroup g) const;
     TLocationNode* nodeFromIndex(const QModelIndex& index) const;
     QModelIndex indexOf(const TLocationNode* node, int column = 0) const;
-    bool isBelowGroup(const TLocationNode* node, TNodeGroup* group = nullptr) const;
-    bool isBelow(const TLocationNode* node, const TLocationNode* ancestor) const;
-    int nodeCount() const { return fNodeCount; }
-
-    // Cell contents, also used by type-ahead and the commands.
-    QString cellText(const TLocationNode* node, int column) const;
-    QIcon nodePicture(const TLocationNode* node) const;
-    TNodeStatus nodeStatus(THVTID id) const;
-    bool chainHasError(THVTID id) const;
-    QString groupCaption(TNodeGroup g) const;
-    QString columnHeader(int column) const;
 
     // QAbstractItemModel
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
@@ -167,46 +116,24 @@ Q_SIGNALS:
     void expandRequested(const QModelIndex& index);
 
 private:
-    TLocationNode* addNode(TLocationNode* parent, THVTID id, TNodeGroup group = TNodeGroup::None);
-    void sortChildren(TLocationNode* node);
-    void renumber(TLocationNode* parent, int from, int to);
-    int placeFor(const TLocationNode* parent, const TLocationNode* node, int skipRow) const;
-    void insertNode(TLocationNode* parent, THVTID id);
-    void removeNode(TLocationNode* node);
-    void moveNode(TLocationNode* node, TLocationNode* newParent);
-    void forgetSubtree(TLocationNode* node);
-    void repaint(TLocationNode* node);
-    TLocationNode* groupFor(THVTID instanceID) const;
-    void buildLogical(std::vector<THVTID>& misplaced);
-    void buildPhysical();
-    void buildList();
+    // ILocationObserver: one model signal per structure change.
+    void beginReset() override;
+    void endReset() override;
+    void beginInsert(TLocationNode* parent, int row) override;
+    void endInsert() override;
+    void beginRemove(TLocationNode* parent, int row) override;
+    void endRemove() override;
+    bool beginMove(TLocationNode* from, int row, TLocationNode* to, int destination) override;
+    void endMove() override;
+    void beginLayoutChange() override;
+    void endLayoutChange() override;
+    void cellsChanged(TLocationNode* node, int firstColumn, int lastColumn) override;
+    void rowHiddenChanged(TLocationNode* node, bool hidden) override;
+    void expandWanted(TLocationNode* node) override;
 
-    bool matchesFilter(const TLocationNode* node) const;
-    void refreshShown(TLocationNode* node); // one node and, for the quick filter, its ancestors
-    void updateRowHidden(TLocationNode* node);
-
-    QString nameText(const TLocationNode* node) const;
-    QString eventDescription(THVTID eventID) const;
-    QString parentPath(THVTID id) const;
-    QVariant background(const TLocationNode* node, int column) const;
-    QVariant foreground(const TLocationNode* node, int column) const;
-    QString timeText(THVTID id, qint64* stamp) const;
-    qint64 timestamp(THVTID id) const;
-    QColor readable(const QColor& c) const;
-
-    THVTSOAPProxy* fProxy;
-    std::unique_ptr<TLocationNode> fRoot; // invisible root; its children are top level
-    std::array<TLocationNode*, 65536> fObjects{};
-    std::array<TLocationNode*, 7> fGroups{};
-    TTreeView fTreeView = tvLogical;
-    int fSortColumn = 0;
-    Qt::SortOrder fSortOrder = Qt::AscendingOrder;
-    int fEditingId = -1;
-    bool fSelectMode = false;
-    TObjectTypes fAllowed;
-    TVarTypes fAllowedVars;
-    TObjectTypes fKindFilter = TObjectTypes::all(HVT_OBJECTTYPE_COUNT);
-    QString fQuickFilter;
-    QString fPattern; // lower-case "*text*"
-    int fNodeCount = 0;
+    TLocationStructure fStructure;
+    TLocationPresentation fPresentation;
+    // Persistent indexes by node across a layout change.
+    QModelIndexList fLayoutBefore;
+    std::vector<std::pair<TLocationNode*, int>> fLayoutNodes;
 };

@@ -1,38 +1,24 @@
 #include "tree/view_locations.h"
 
 #include "core/hvt_soap_proxy.h"
-#include "core/json_rpc.h"
 #include "core/rpc_calls.h"
-#include "tree/image_preview.h"
-#include "tree/object_references.h"
-#include "tree/sort_objects.h"
+#include "tree/location_delegate.h"
+#include "tree/media_opener.h"
 #include "tree/tree_icons.h"
-#include "viewkit/busy.h"
 #include "viewkit/console_context.h"
-#include "viewkit/main_extensions.h"
 #include "viewkit/main_interface.h"
 #include "viewkit/message_dlg.h"
-#include "viewkit/platform.h"
 #include "viewkit/theme_icon.h"
 
 #include <QActionGroup>
-#include <QApplication>
 #include <QClipboard>
-#include <QContextMenuEvent>
-#include <QDir>
-#include <QDrag>
-#include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
-#include <QRegularExpression>
-#include <QStyledItemDelegate>
-#include <QTemporaryFile>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -40,204 +26,12 @@
 
 namespace {
 
-std::function<void(const QString&)>& openFileHandler()
-{
-    static std::function<void(const QString&)> handler;
-    return handler;
-}
-
 [[noreturn]] void fail(const QString& text)
 {
     throw std::runtime_error(text.toStdString());
 }
 
-bool isGroupedInstance(THVTID id)
-{
-    const THVTInstance* inst = HVTProxy()->GetInstance(id);
-    if (!inst)
-        return false;
-    const THVTModuleType t = inst->ModuleInfo.ModuleType;
-    return t == mtCore || t == mtIO || t == mtSplitter || t == mtConfigurator;
-}
-
-// The in-place name editor and the cell painting details the model cannot
-// express (centred status picture, no value colour on the focused cell).
-class TLocationDelegate : public QStyledItemDelegate
-{
-public:
-    TLocationDelegate(TfrmViewLocations* view) : QStyledItemDelegate(view), fView(view) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override
-    {
-        fView->model()->setEditingId(index.data(TLocationModel::IdRole).toInt());
-        return QStyledItemDelegate::createEditor(parent, option, index);
-    }
-
-    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
-    {
-        auto* edit = qobject_cast<QLineEdit*>(editor);
-        if (!edit)
-            return;
-        const int id = index.data(TLocationModel::IdRole).toInt();
-        const QString name = edit->text();
-        // The new name comes back as a message; nothing changes locally.
-        Guarded([&] { HVT_SetName(id, name); }, fView);
-    }
-
-    void destroyEditor(QWidget* editor, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::destroyEditor(editor, index);
-        fView->model()->setEditingId(-1);
-        // Confirming or cancelling re-sorts the tree (the rename may have
-        // arrived while the node was held in place).
-        Guarded([&] { fView->model()->sortAll(); }, fView);
-    }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (index.column() == TLocationModel::colStatus) {
-            option->decorationAlignment = Qt::AlignCenter;
-            option->decorationPosition = QStyleOptionViewItem::Top;
-            option->features &= ~QStyleOptionViewItem::HasDisplay;
-        } else if (index.column() == TLocationModel::colValue && fView->tree()->currentIndex() == index &&
-                   fView->tree()->hasFocus()) {
-            option->backgroundBrush = Qt::NoBrush;
-            option->palette.setBrush(QPalette::Text, fView->palette().brush(QPalette::Text));
-        }
-    }
-
-private:
-    TfrmViewLocations* fView;
-};
-
 } // namespace
-
-// =================================================================== tree
-
-TLocationTree::TLocationTree(TfrmViewLocations* view) : QTreeView(view), fView(view)
-{
-    setObjectName(QStringLiteral("VTLocations"));
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::SelectedClicked);
-    setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
-    setDragEnabled(true);
-    setAcceptDrops(true);
-    setDropIndicatorShown(true);
-    setDragDropMode(QAbstractItemView::DragDrop);
-    setDefaultDropAction(Qt::MoveAction);
-    setAutoExpandDelay(700);
-    setContextMenuPolicy(Qt::DefaultContextMenu);
-}
-
-void TLocationTree::keyboardSearch(const QString& search)
-{
-    if (!search.isEmpty())
-        fView->TypeAhead(search.back());
-}
-
-void TLocationTree::mousePressEvent(QMouseEvent* event)
-{
-    fView->fHitColumn = columnAt(event->position().toPoint().x());
-    QTreeView::mousePressEvent(event);
-}
-
-void TLocationTree::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    const QModelIndex index = indexAt(event->position().toPoint());
-    fView->fHitColumn = columnAt(event->position().toPoint().x());
-    if (!index.isValid() || event->button() != Qt::LeftButton) {
-        QTreeView::mouseDoubleClickEvent(event);
-        return;
-    }
-    if (fView->fTreeMode == tmSelect)
-        Guarded([&] { fView->pickSelected(); }, fView);
-    else
-        Guarded([&] { fView->OpenSelected(); }, fView);
-}
-
-void TLocationTree::contextMenuEvent(QContextMenuEvent* event)
-{
-    const QModelIndex index = indexAt(event->pos());
-    TLocationNode* node = fView->model()->nodeFromIndex(index);
-    if (!node)
-        return;
-    // The clicked row is selected first when it is not.
-    if (!selectionModel()->isRowSelected(index.row(), index.parent()))
-        selectionModel()->setCurrentIndex(index,
-                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    QMenu* menu = fView->contextMenuFor(node);
-    menu->exec(event->globalPos());
-    menu->deleteLater();
-}
-
-void TLocationTree::keyPressEvent(QKeyEvent* event)
-{
-    if (state() != QAbstractItemView::EditingState && fView->handleKey(event))
-        return;
-    QTreeView::keyPressEvent(event);
-}
-
-void TLocationTree::startDrag(Qt::DropActions supportedActions)
-{
-    const QModelIndex current = currentIndex();
-    if (!fView->model()->canDrag(fView->model()->nodeFromIndex(current)))
-        return;
-    QTreeView::startDrag(supportedActions);
-}
-
-void TLocationTree::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (!event->mimeData()->hasFormat(TLocationModel::mimeType())) {
-        event->ignore();
-        return;
-    }
-    QTreeView::dragEnterEvent(event);
-}
-
-void TLocationTree::dragMoveEvent(QDragMoveEvent* event)
-{
-    QTreeView::dragMoveEvent(event);
-    if (!event->isAccepted())
-        return;
-    const QModelIndex index = indexAt(event->position().toPoint());
-    bool ok = false;
-    if (dropIndicatorPosition() == QAbstractItemView::OnItem && index.isValid()) {
-        const std::vector<THVTID> ids = TLocationModel::idsFromMime(event->mimeData());
-        Guarded([&] { ok = fView->CanDropOn(ids, fView->model()->nodeFromIndex(index)); }, fView);
-    }
-    if (ok) {
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
-}
-
-void TLocationTree::dropEvent(QDropEvent* event)
-{
-    const QModelIndex index = indexAt(event->position().toPoint());
-    const std::vector<THVTID> ids = TLocationModel::idsFromMime(event->mimeData());
-    TLocationNode* target = fView->model()->nodeFromIndex(index);
-    // Nothing is removed from the model by the drag itself: the server's
-    // messages move the nodes.
-    event->setDropAction(Qt::IgnoreAction);
-    event->accept();
-    stopAutoScroll();
-    setState(QAbstractItemView::NoState);
-    viewport()->update();
-    if (target && dropIndicatorPosition() == QAbstractItemView::OnItem)
-        Guarded(
-            [&] {
-                if (fView->CanDropOn(ids, target))
-                    fView->DropObjects(ids, target);
-            },
-            fView);
-}
 
 // =================================================================== view
 
@@ -300,11 +94,6 @@ TfrmViewLocations::~TfrmViewLocations()
 {
     // The tree goes before its model (an open editor still talks to both).
     delete VTLocations;
-}
-
-void TfrmViewLocations::SetOpenFileHandler(std::function<void(const QString&)> handler)
-{
-    openFileHandler() = std::move(handler);
 }
 
 void TfrmViewLocations::createActions()
@@ -413,11 +202,10 @@ void TfrmViewLocations::showEvent(QShowEvent* event)
 
 // ------------------------------------------------------------ interfaces
 
-void TfrmViewLocations::MessageSink(const THVTMessage& Msg)
+void TfrmViewLocations::MessageSink(const THVTMessage&)
 {
-    if (!fBuilt)
-        return;
-    fModel->messageSink(Msg);
+    // The model follows the mirror's typed change events by itself, from the
+    // first build on.
 }
 
 void TfrmViewLocations::SetTreeView(TTreeView TreeView)
@@ -550,12 +338,6 @@ TLocationNode* TfrmViewLocations::singleSelected(bool raiseOnMany) const
     if (nodes.size() > 1 && raiseOnMany)
         fail(tr("Only one object may be selected for this function!"));
     return nodes.size() == 1 ? nodes.front() : nullptr;
-}
-
-THVTID TfrmViewLocations::firstSelectedID() const
-{
-    const auto nodes = selectedNodes();
-    return nodes.empty() ? 0 : nodes.front()->id;
 }
 
 // ------------------------------------------------------------------ keys
@@ -713,61 +495,6 @@ void TfrmViewLocations::HeaderClicked(int section)
 
 // --------------------------------------------------------------- commands
 
-void TfrmViewLocations::AddObject(THVTObjectType kind)
-{
-    IMainInterface* main = MainInterface();
-    if (!main)
-        return;
-    const auto nodes = selectedNodes();
-    TLocationNode* first = nodes.empty() ? nullptr : nodes.front();
-    const THVTID parent = first ? first->id : 0;
-    switch (kind) {
-    case otCategory:
-        main->CreateAddCategoryView(parent);
-        break;
-    case otVariable:
-        main->CreateAddVariableView(parent);
-        break;
-    case otScript:
-        main->CreateAddScriptView(parent);
-        break;
-    case otMedia:
-        main->CreateAddMediaView(parent, mtImage, false);
-        break;
-    case otLink:
-        main->CreateAddLinkView(parent, 0);
-        break;
-    case otEvent:
-        if (!first || first->isGroup() || !HVTProxy()->GetObject(first->id))
-            fail(tr("Object cannot have an event"));
-        main->CreateAddEventView(etTrigger, first->id, false);
-        break;
-    case otInstance: {
-        QString filter;
-        if (first) {
-            switch (first->group) {
-            case TNodeGroup::Core:
-                filter = tr("(Core)");
-                break;
-            case TNodeGroup::IO:
-                filter = tr("(I/O)");
-                break;
-            case TNodeGroup::Splitter:
-                filter = tr("(Splitter)");
-                break;
-            case TNodeGroup::Configurator:
-                filter = tr("(Configurator)");
-                break;
-            default:
-                break;
-            }
-        }
-        main->CreateAddInstanceView(filter.isEmpty() ? parent : 0, filter);
-        break;
-    }
-    }
-}
-
 void TfrmViewLocations::OpenSelected()
 {
     TLocationNode* node = singleSelected();
@@ -809,87 +536,9 @@ void TfrmViewLocations::OpenSelected()
         main->CreateEditLinkView(node->id);
         break;
     case otMedia:
-        openMedia(node->id);
+        TMediaOpener::Open(node->id, this);
         break;
     }
-}
-
-void TfrmViewLocations::openMedia(THVTID id)
-{
-    const THVTMedia* record = HVTProxy()->GetMedia(id);
-    if (!record)
-        return;
-    const THVTMedia media = *record; // the record may go while a box is open
-    const THVTMedia* m = &media;
-    switch (m->MediaType) {
-    case mtStream:
-    case mtChart:
-        if (auto& edit = TMainExtensions::instance().EditMedia)
-            edit(this, id);
-        else
-            MessageDlg(tr("This function is not available in this build."), TMsgDlgType::Information,
-                       QMessageBox::Ok, this);
-        return;
-    case mtForm:
-        if (m->MediaFile.contains(QStringLiteral(".bin"))) {
-            MainInterface()->CreateEditDashboard(id);
-            return;
-        }
-        break;
-    case mtDocument: {
-        QByteArray content;
-        {
-            TStatusGuard busy;
-            content = QByteArray::fromBase64(
-                RPCResultToText(CallRPC(QStringLiteral("HVT_GetMediaContent"), nlohmann::json::array({id})))
-                    .toLatin1());
-        }
-        // A private file with a unique name (keeping the extension so the
-        // desktop picks the right program); removed when the console ends.
-        const QString suffix = QFileInfo(m->MediaFile).suffix();
-        auto* file = new QTemporaryFile(QDir::tempPath() + QStringLiteral("/halvetra-XXXXXX") +
-                                            (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix),
-                                        qApp);
-        if (!file->open()) {
-            const QString error = file->errorString();
-            delete file;
-            fail(error);
-        }
-        file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        file->write(content);
-        file->close();
-        const QString path = file->fileName();
-        if (openFileHandler())
-            openFileHandler()(path);
-        else
-            OpenURL(QUrl::fromLocalFile(path).toString());
-        return;
-    }
-    case mtImage: {
-        QImage image;
-        {
-            TStatusGuard busy;
-            if (!m->IsAvailable)
-                fail(tr("Cannot create preview if image file is not available!"));
-            const QByteArray bytes = QByteArray::fromBase64(
-                RPCResultToText(CallRPC(QStringLiteral("HVT_GetMediaContent"), nlohmann::json::array({id})))
-                    .toLatin1());
-            const QString ext = QFileInfo(m->MediaFile).suffix().toLower();
-            const char* format = ext == QLatin1String("jpg")   ? "JPG"
-                                 : ext == QLatin1String("gif") ? "GIF"
-                                 : ext == QLatin1String("png") ? "PNG"
-                                                               : "BMP";
-            if (!image.loadFromData(bytes, format) && !image.loadFromData(bytes))
-                fail(tr("The image could not be read."));
-        }
-        TfrmImagePreview preview(image, this);
-        ExecModal(preview);
-        return;
-    }
-    default:
-        break;
-    }
-    MessageDlg(tr("Only images can be previewed"), TMsgDlgType::Information, QMessageBox::Ok, this);
 }
 
 void TfrmViewLocations::EditSelected()
@@ -917,325 +566,6 @@ void TfrmViewLocations::RenameSelected()
     const QModelIndex index = fModel->indexOf(nodes.front(), TLocationModel::colName);
     VTLocations->setCurrentIndex(index);
     VTLocations->edit(index);
-}
-
-void TfrmViewLocations::collectSubtree(const TLocationNode* node, std::vector<THVTID>& out) const
-{
-    // Each child's own subtree before the child, in node order.
-    for (const auto& c : node->children) {
-        collectSubtree(c.get(), out);
-        if (!c->isGroup())
-            out.push_back(c->id);
-    }
-}
-
-void TfrmViewLocations::deleteObject(THVTID id)
-{
-    const THVTObject* o = HVTProxy()->GetObject(id);
-    if (!o)
-        return;
-    switch (o->ObjectType) {
-    case otCategory:
-        HVT_DeleteCategory(id);
-        break;
-    case otInstance:
-        HVT_DeleteInstance(id);
-        break;
-    case otVariable:
-        HVT_DeleteVariable(id);
-        break;
-    case otScript:
-        HVT_DeleteScript(id, false);
-        break;
-    case otEvent:
-        HVT_DeleteEvent(id);
-        break;
-    case otMedia:
-        HVT_DeleteMedia(id, false);
-        break;
-    case otLink:
-        HVT_DeleteLink(id);
-        break;
-    }
-}
-
-void TfrmViewLocations::DeleteSelected(bool askSingle)
-{
-    // Everything about the selection is read before the first question: the
-    // boxes run the event loop, and messages may change the tree meanwhile.
-    const auto nodes = selectedNodes();
-    if (nodes.empty()) {
-        MessageDlg(tr("No object selected!"), TMsgDlgType::Information, QMessageBox::Ok, this);
-        return;
-    }
-    std::vector<THVTID> ids;
-    for (const TLocationNode* n : nodes)
-        if (std::find(ids.begin(), ids.end(), n->id) == ids.end())
-            ids.push_back(n->id);
-    // Group nodes stand for the root as well.
-    const bool root =
-        std::any_of(nodes.begin(), nodes.end(), [](const TLocationNode* n) { return n->id == 0; });
-    const bool statusVariable = std::any_of(nodes.begin(), nodes.end(), [](const TLocationNode* n) {
-        const THVTObject* o = HVTProxy()->GetObject(n->id);
-        return o && o->ObjectType == otVariable && o->ObjectIsReadOnly;
-    });
-    const bool children =
-        std::any_of(nodes.begin(), nodes.end(), [](const TLocationNode* n) { return !n->children.empty(); });
-    const size_t count = nodes.size();
-
-    auto yes = [this](const QString& text) {
-        return MessageDlg(text, TMsgDlgType::Confirmation, QMessageBox::Yes | QMessageBox::No, this,
-                          QMessageBox::No) == QMessageBox::Yes;
-    };
-    if (count > 1) {
-        if (!yes(tr("You have selected more than one object. Continue?")))
-            return;
-    } else if (askSingle && !yes(tr("Do you really want to delete this object?"))) {
-        return;
-    }
-    if (root) {
-        MessageDlg(tr("Cannot delete root!"), TMsgDlgType::Information, QMessageBox::Ok, this);
-        return;
-    }
-    if (statusVariable && !yes(tr("Deleting status variables is not recommended. Those variables will be "
-                                  "recreated on each Halvetra startup. Continue?")))
-        return;
-    if (children && !yes(tr("Selected objects have child objects, which will be deleted aswell. Continue?")))
-        return;
-
-    // The order is fixed before the first call: each subtree as shown now,
-    // deepest first, the selected object last.
-    std::vector<THVTID> order;
-    for (THVTID id : ids) {
-        const TLocationNode* n = fModel->nodeOf(id);
-        if (!n || std::find(order.begin(), order.end(), id) != order.end())
-            continue;
-        collectSubtree(n, order);
-        order.push_back(id);
-    }
-    VTLocations->selectionModel()->clearSelection();
-    std::vector<THVTID> done;
-    for (THVTID id : order) {
-        if (std::find(done.begin(), done.end(), id) != done.end())
-            continue;
-        done.push_back(id);
-        deleteObject(id);
-    }
-}
-
-void TfrmViewLocations::MarkSelection(TTreeAction action)
-{
-    const auto nodes = selectedNodes();
-    if ((action == taCut || action == taLink) && nodes.empty())
-        return;
-    fTreeActionIDs.clear();
-    for (const TLocationNode* n : nodes)
-        fTreeActionIDs.push_back(n->id);
-    fTreeAction = action;
-    for (THVTID id : fTreeActionIDs) {
-        if (id == 0) {
-            fTreeActionIDs.clear();
-            fTreeAction = taNone;
-            fail(tr("Cannot copy/cut/duplicate special categories"));
-        }
-        if (isGroupedInstance(id)) {
-            fTreeActionIDs.clear();
-            break;
-        }
-    }
-    if (fTreeActionIDs.empty())
-        fTreeAction = taNone;
-}
-
-bool TfrmViewLocations::objectBelow(THVTID id, THVTID ancestor) const
-{
-    const THVTObject* o = HVTProxy()->GetObject(id);
-    for (int guard = 0; o && o->ObjectID != 0 && guard < 65536; ++guard) {
-        if (o->ParentID == ancestor)
-            return true;
-        o = HVTProxy()->GetObject(o->ParentID);
-    }
-    return false;
-}
-
-void TfrmViewLocations::duplicateInto(THVTID id, THVTID newParent)
-{
-    const THVTObject* o = HVTProxy()->GetObject(id);
-    if (!o)
-        return;
-    bool recursive = false;
-    const bool plainChild = std::any_of(o->ChildrenIDs.begin(), o->ChildrenIDs.end(), [](THVTID c) {
-        const THVTObject* child = HVTProxy()->GetObject(c);
-        return child && child->ObjectIdent.isEmpty();
-    });
-    if (plainChild)
-        recursive = MessageDlg(tr("Selected object has child objects. Do you want to duplicate recursively?"),
-                               TMsgDlgType::Confirmation, QMessageBox::Yes | QMessageBox::No, this,
-                               QMessageBox::No) == QMessageBox::Yes;
-    CallRPC(QStringLiteral("UC_DuplicateObject"),
-            nlohmann::json::array({CoreModuleIDs().UtilsControlID, id, newParent, recursive}));
-}
-
-void TfrmViewLocations::createLink(THVTID target, THVTID parent)
-{
-    const THVTObject* o = HVTProxy()->GetObject(target);
-    const QString name = o ? o->ObjectName : QString();
-    const int link = HVT_CreateLink();
-    HVT_SetLinkTargetID(link, target);
-    HVT_SetParent(link, parent);
-    HVT_SetName(link, name);
-}
-
-void TfrmViewLocations::Paste()
-{
-    if (fTreeAction == taNone || fTreeActionIDs.empty())
-        return;
-    const auto nodes = selectedNodes();
-    if (nodes.empty())
-        return;
-    const THVTID target = nodes.front()->id;
-    const std::vector<THVTID> marks = fTreeActionIDs;
-    switch (fTreeAction) {
-    case taCopy: {
-        TStatusGuard busy;
-        for (THVTID id : marks) {
-            THVTID parent = target;
-            if (id == target)
-                if (const THVTObject* o = HVTProxy()->GetObject(target))
-                    parent = o->ParentID;
-            duplicateInto(id, parent);
-        }
-        break;
-    }
-    case taCut: {
-        if (const THVTObject* t = HVTProxy()->GetObject(target); t && t->ObjectType == otLink)
-            return;
-        for (THVTID id : marks) {
-            if (id == target)
-                fail(tr("Cannot assign self as a parent object"));
-            if (objectBelow(target, id))
-                fail(tr("Cannot assign a parent object to his child"));
-        }
-        std::vector<THVTID> moving;
-        for (THVTID id : marks)
-            if (std::none_of(marks.begin(), marks.end(),
-                             [&](THVTID other) { return other != id && objectBelow(id, other); }))
-                moving.push_back(id);
-        TStatusGuard busy;
-        for (THVTID id : moving)
-            HVT_SetParent(id, target);
-        break;
-    }
-    case taLink: {
-        TStatusGuard busy;
-        for (THVTID id : marks)
-            createLink(id, target);
-        break;
-    }
-    case taNone:
-        break;
-    }
-}
-
-void TfrmViewLocations::DuplicateSelected()
-{
-    // Ids, not nodes: the picker runs the event loop.
-    std::vector<THVTID> ids;
-    for (const TLocationNode* n : selectedNodes())
-        ids.push_back(n->id);
-    if (ids.empty() || !MainInterface())
-        return;
-    THVTID picked = fSelected;
-    if (!MainInterface()->CreateSelectTree(TObjectTypes{}, TVarTypes{}, picked))
-        return;
-    fSelected = picked;
-    for (THVTID id : ids)
-        duplicateInto(id, picked);
-}
-
-void TfrmViewLocations::LinkSelected()
-{
-    // Ids, not nodes: the picker runs the event loop.
-    std::vector<THVTID> ids;
-    for (const TLocationNode* n : selectedNodes())
-        ids.push_back(n->id);
-    if (ids.empty() || !MainInterface())
-        return;
-    THVTID picked = fSelected;
-    if (!MainInterface()->CreateSelectTree(TObjectTypes{}, TVarTypes{}, picked))
-        return;
-    fSelected = picked;
-    for (THVTID id : ids)
-        createLink(id, picked);
-}
-
-void TfrmViewLocations::CopyObjectIDs()
-{
-    QStringList lines;
-    for (const TLocationNode* n : selectedNodes()) {
-        QString path;
-        try {
-            path = HVTProxy()->GetLocation(n->id);
-        } catch (const std::exception& e) {
-            path = QString::fromUtf8(e.what());
-        }
-        path.remove(QStringLiteral("]*/"));
-        lines << QString::number(n->id) + QLatin1Char(' ') + QStringLiteral("/*[") + path +
-                     QStringLiteral("]*/");
-    }
-    QGuiApplication::clipboard()->setText(lines.join(QStringLiteral(",\r\n")));
-}
-
-void TfrmViewLocations::ExecuteSelected()
-{
-    TLocationNode* node = singleSelected();
-    if (!node || node->isGroup())
-        return;
-    const THVTObject* o = HVTProxy()->GetObject(node->id);
-    if (!o || !MainInterface())
-        return;
-    switch (o->ObjectType) {
-    case otInstance:
-        MainInterface()->CreateExecuteInstanceView(node->id);
-        break;
-    case otVariable:
-        MainInterface()->CreateExecuteVariableView(node->id);
-        break;
-    case otScript: {
-        QString output;
-        {
-            TStatusGuard busy;
-            output = RPCResultToText(CallRPC(QStringLiteral("HVT_RunScriptWaitEx"),
-                                             nlohmann::json::array({node->id, {{"SENDER", "Execute"}}})));
-        }
-        if (!output.trimmed().isEmpty()) {
-            static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
-            output.remove(tags);
-            ShowMessage(output, this);
-        }
-        break;
-    }
-    case otLink:
-        if (const THVTLink* l = HVTProxy()->GetLink(node->id))
-            if (TLocationNode* target = fModel->nodeOf(l->TargetID))
-                focusNode(target);
-        break;
-    default:
-        break;
-    }
-}
-
-void TfrmViewLocations::SortSelected()
-{
-    const auto nodes = selectedNodes();
-    if (nodes.empty())
-        return;
-    std::vector<THVTID> siblings;
-    for (const auto& c : nodes.front()->parent->children)
-        if (!c->isGroup() && HVTProxy()->GetObject(c->id))
-            siblings.push_back(c->id);
-    TfrmSortObjects dialog(siblings, this);
-    ExecModal(dialog);
 }
 
 void TfrmViewLocations::SearchID()
@@ -1273,55 +603,6 @@ void TfrmViewLocations::SearchID()
     }
 }
 
-void TfrmViewLocations::SearchReferences()
-{
-    TLocationNode* node = singleSelected();
-    if (!node || node->isGroup())
-        return;
-    nlohmann::json result;
-    {
-        TStatusGuard busy;
-        result = CallRPC(QStringLiteral("UC_FindReferences"),
-                         nlohmann::json::array({CoreModuleIDs().UtilsControlID, node->id}));
-    }
-    std::vector<TObjectReference> refs;
-    if (result.is_array())
-        for (const auto& item : result) {
-            if (!item.is_object())
-                continue;
-            TObjectReference r;
-            r.ObjectID = THVTID(item.value("ObjectID", 0));
-            r.LineNumber = item.value("LineNumber", 0);
-            r.LineContent = QString::fromStdString(item.value("LineContent", std::string()));
-            refs.push_back(r);
-        }
-    if (refs.empty()) {
-        MessageDlg(tr("No references found!"), TMsgDlgType::Information, QMessageBox::Ok, this);
-        return;
-    }
-    TfrmObjectReferences dialog(refs, this);
-    if (ExecModal(dialog) != QDialog::Accepted)
-        return;
-    TLocationNode* target = fModel->nodeOf(dialog.SelectedID());
-    if (!target)
-        return;
-    bool hidden = false;
-    for (const TLocationNode* n = target; n && n != fModel->rootNode(); n = n->parent)
-        hidden = hidden || !n->shown;
-    if (hidden) {
-        if (MessageDlg(
-                tr("Your current quick filter hides the desired object. Do you want to disable the quick "
-                   "filter to properly highlight the object?"),
-                TMsgDlgType::Confirmation, QMessageBox::Yes | QMessageBox::No, this,
-                QMessageBox::No) != QMessageBox::Yes)
-            return;
-        actQuickFilter->setChecked(false);
-        ApplyFilters();
-    }
-    focusNode(target);
-    VTLocations->setFocus();
-}
-
 // ------------------------------------------------------------ select mode
 
 void TfrmViewLocations::pickSelected()
@@ -1338,58 +619,71 @@ void TfrmViewLocations::pickSelected()
     Q_EMIT picked(node->id);
 }
 
-// ---------------------------------------------------------- drag and drop
+// ------------------------------------------------------- commands (shared)
+
+void TfrmViewLocations::SetOpenFileHandler(std::function<void(const QString&)> handler)
+{
+    TMediaOpener::SetOpenFileHandler(std::move(handler));
+}
+
+void TfrmViewLocations::AddObject(THVTObjectType kind)
+{
+    fCommands.AddObject(kind);
+}
+
+void TfrmViewLocations::DeleteSelected(bool askSingle)
+{
+    fCommands.DeleteSelected(askSingle);
+}
+
+void TfrmViewLocations::MarkSelection(TTreeAction action)
+{
+    fCommands.MarkSelection(action);
+}
+
+void TfrmViewLocations::Paste()
+{
+    fCommands.Paste();
+}
+
+void TfrmViewLocations::DuplicateSelected()
+{
+    fCommands.DuplicateSelected();
+}
+
+void TfrmViewLocations::LinkSelected()
+{
+    fCommands.LinkSelected();
+}
+
+void TfrmViewLocations::CopyObjectIDs()
+{
+    fCommands.CopyObjectIDs();
+}
+
+void TfrmViewLocations::ExecuteSelected()
+{
+    fCommands.ExecuteSelected();
+}
+
+void TfrmViewLocations::SortSelected()
+{
+    fCommands.SortSelected();
+}
+
+void TfrmViewLocations::SearchReferences()
+{
+    fCommands.SearchReferences();
+}
 
 bool TfrmViewLocations::CanDropOn(const std::vector<THVTID>& ids, const TLocationNode* target)
 {
-    if (ids.empty() || !target || fTreeMode != tmDefault || fTreeView == tvList)
-        return false;
-    const THVTObject* t = HVTProxy()->GetObject(target->id);
-    if (!t || t->ObjectType == otLink)
-        return false;
-    for (THVTID id : ids) {
-        const TLocationNode* dragged = fModel->nodeOf(id);
-        if (dragged && (dragged == target || fModel->isBelow(target, dragged)))
-            return false;
-    }
-    if (fTreeView == tvPhysical && target->id != 0) {
-        const std::pair<int, int> key{ids.front(), target->id};
-        if (key != fCompatKey) {
-            fCompatKey = key;
-            fCompatible = false;
-            fCompatible = HVT_IsInstanceCompatible(ids.front(), target->id);
-        }
-        return fCompatible;
-    }
-    return true;
+    return fCommands.CanDropOn(ids, target);
 }
 
 void TfrmViewLocations::DropObjects(const std::vector<THVTID>& ids, const TLocationNode* target)
 {
-    fCompatKey = {-1, -1};
-    const THVTID targetID = target->id;
-    if (fTreeView == tvLogical) {
-        std::vector<THVTID> moving;
-        for (THVTID id : ids)
-            if (std::none_of(ids.begin(), ids.end(),
-                             [&](THVTID other) { return other != id && objectBelow(id, other); }))
-                moving.push_back(id);
-        for (THVTID id : moving)
-            HVT_SetParent(id, targetID);
-    } else if (fTreeView == tvPhysical) {
-        for (THVTID id : ids) {
-            const THVTInstance* inst = HVTProxy()->GetInstance(id);
-            if (!inst)
-                continue;
-            if (targetID == 0) {
-                HVT_DisconnectInstance(id);
-                continue;
-            }
-            if (inst->ConnectionID != 0)
-                HVT_DisconnectInstance(id);
-            HVT_ConnectInstance(id, targetID);
-        }
-    }
+    fCommands.DropObjects(ids, target);
 }
 
 // ---------------------------------------------------------- context menu

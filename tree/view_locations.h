@@ -1,58 +1,25 @@
 // The location tree view: the server's objects in logical, physical or list
-// form with filters and columns, kept current by messages, with every command
-// on objects (add, open, rename, delete, copy/cut/link and paste, duplicate,
-// sort, search, execute, drag and drop). In select mode it is the object
-// picker.
+// form with filters and columns, kept current by the mirror's change events
+// (through its model), with the toolbar, keys and context menu that reach
+// every command on objects (TLocationCommands). In select mode it is the
+// object picker.
 #pragma once
 
+#include "tree/location_commands.h"
 #include "tree/location_model.h"
+#include "tree/location_tree.h"
 #include "viewkit/view_interfaces.h"
+#include "viewkit/view_types.h"
 
-#include <QTreeView>
 #include <QWidget>
 
 #include <array>
 #include <functional>
 
 class QAction;
-class QActionGroup;
 class QLineEdit;
 class QMenu;
 class QToolBar;
-class QToolButton;
-class TfrmViewLocations;
-
-enum TTreeAction : int
-{
-    taNone,
-    taCopy,
-    taCut,
-    taLink
-};
-
-// The tree-grid of the view; reports mouse, keys and drops to its view.
-class TLocationTree : public QTreeView
-{
-    Q_OBJECT
-
-public:
-    explicit TLocationTree(TfrmViewLocations* view);
-    void keyboardSearch(const QString& search) override;
-    bool isEditing() const { return state() == QAbstractItemView::EditingState; }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void startDrag(Qt::DropActions supportedActions) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-
-private:
-    TfrmViewLocations* fView;
-};
 
 class TfrmViewLocations : public QWidget, public ILocationView, public IEscapeHandler
 {
@@ -100,8 +67,8 @@ public:
     // State for tests and the picker.
     TLocationModel* model() const { return fModel; }
     TLocationTree* tree() const { return VTLocations; }
-    TTreeAction treeAction() const { return fTreeAction; }
-    const std::vector<THVTID>& treeActionIDs() const { return fTreeActionIDs; }
+    TTreeAction treeAction() const { return fCommands.treeAction(); }
+    const std::vector<THVTID>& treeActionIDs() const { return fCommands.treeActionIDs(); }
     std::vector<TLocationNode*> selectedNodes() const;
     void selectIds(const std::vector<THVTID>& ids);
     void setHitColumn(int column) { fHitColumn = column; }
@@ -130,21 +97,14 @@ protected:
 
 private:
     friend class TLocationTree;
+    friend class TLocationCommands;
     void createActions();
     void createToolBar();
     bool handleKey(QKeyEvent* event);
     void pickSelected();
     TLocationNode* singleSelected(bool raiseOnMany = true) const;
-    THVTID firstSelectedID() const;
-    void duplicateInto(THVTID id, THVTID newParent);
-    void createLink(THVTID target, THVTID parent);
-    void openMedia(THVTID id);
     void focusNode(TLocationNode* node);
-    void deleteObject(THVTID id);
-    void collectSubtree(const TLocationNode* node, std::vector<THVTID>& out) const;
-    bool objectBelow(THVTID id, THVTID ancestor) const;
     void updateViewChecks();
-    void editFinished();
 
     TLocationModel* fModel;
     TLocationTree* VTLocations;
@@ -166,11 +126,7 @@ private:
     THVTID fSelected = 0;
     TObjectTypes fAllowed;
     TVarTypes fAllowedVars;
-    TTreeAction fTreeAction = taNone;
-    std::vector<THVTID> fTreeActionIDs;
     int fHitColumn = -1;
     bool fBuilt = false;
-    // Drop checks ask the server; the answer is kept per dragged/target pair.
-    std::pair<int, int> fCompatKey{-1, -1};
-    bool fCompatible = false;
+    TLocationCommands fCommands{*this};
 };

@@ -57,7 +57,7 @@ protected:
         model = std::make_unique<TLocationModel>(proxy.get());
         tester = std::make_unique<QAbstractItemModelTester>(
             model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-        proxy->OnSnapshotChanges = [this](const THVTMessage& m) { model->messageSink(m); };
+        // The model follows the mirror's change events by itself.
     }
 
     void send(THVTID id, int message, QVariantList data = {})

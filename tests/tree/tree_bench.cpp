@@ -13,8 +13,42 @@
 #include <QFile>
 #include <QLineEdit>
 
+#include <atomic>
 #include <cstdio>
 #include <random>
+
+// Heap allocations are counted while a flag is up, to show what applying and
+// showing one message costs in allocations (glibc builds without sanitizers).
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#define HVT_COUNT_ALLOCATIONS 1
+namespace {
+std::atomic<bool> gCounting{false};
+std::atomic<long> gAllocations{0};
+} // namespace
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* p, size_t size);
+void* malloc(size_t size)
+{
+    if (gCounting.load(std::memory_order_relaxed))
+        gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size)
+{
+    if (gCounting.load(std::memory_order_relaxed))
+        gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
+}
+void* realloc(void* p, size_t size)
+{
+    if (gCounting.load(std::memory_order_relaxed))
+        gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, size);
+}
+}
+#endif
 
 namespace {
 
@@ -140,6 +174,21 @@ int main(int argc, char** argv)
         figure("nodes", model.nodeCount(), "");
     }
 
+    // The mirror alone, for comparison (before any tree listens to it).
+    {
+        std::mt19937 r(5);
+        t.start();
+        for (int i = 0; i < updates; ++i) {
+            const THVTID var = variables[size_t(r() % variables.size())];
+            if (proxy.GetVariable(var)->VariableValue.ValueType == vtInteger)
+                proxy.MessageSink(THVTMessage(var, VM_UPDATE, {i % 100, true, 0, 1700000000 + i}));
+            else
+                proxy.MessageSink(THVTMessage(var, VM_UPDATE, {QVariant(), false, 0, 1700000000 + i}));
+        }
+        figure("VM_UPDATE per message, mirror only (us)", t.nsecsElapsed() / 1e3 / std::max(updates, 1),
+               "us");
+    }
+
     // The tree open as a user has it: a shown view, root expanded.
     TfrmViewLocations view;
     view.resize(1000, 700);
@@ -153,23 +202,6 @@ int main(int argc, char** argv)
     QApplication::processEvents();
 
     std::mt19937 rng(3);
-    // The mirror alone, for comparison.
-    {
-        auto sink = std::move(proxy.OnSnapshotChanges);
-        proxy.OnSnapshotChanges = nullptr;
-        std::mt19937 r(5);
-        t.start();
-        for (int i = 0; i < updates; ++i) {
-            const THVTID var = variables[size_t(r() % variables.size())];
-            if (proxy.GetVariable(var)->VariableValue.ValueType == vtInteger)
-                proxy.MessageSink(THVTMessage(var, VM_UPDATE, {i % 100, true, 0, 1700000000 + i}));
-            else
-                proxy.MessageSink(THVTMessage(var, VM_UPDATE, {QVariant(), false, 0, 1700000000 + i}));
-        }
-        figure("VM_UPDATE per message, mirror only (us)", t.nsecsElapsed() / 1e3 / std::max(updates, 1),
-               "us");
-        proxy.OnSnapshotChanges = std::move(sink);
-    }
     t.start();
     for (int i = 0; i < updates; ++i) {
         const THVTID var = variables[size_t(rng() % variables.size())];
@@ -242,6 +274,46 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     figure("VM_UPDATE in list mode sorted by value (us/msg)",
            t.nsecsElapsed() / 1e3 / std::max(listUpdates, 1), "us");
+#ifdef HVT_COUNT_ALLOCATIONS
+    // Allocations of a value update with the logical tree open (last, so
+    // that the figures above stay comparable). The messages are made first:
+    // the reader makes them, not the mirror or the tree. Painting is left out
+    // as well (it runs once per burst).
+    view.SetTreeView(tvLogical);
+    QApplication::processEvents();
+    {
+        std::mt19937 r(11);
+        std::vector<THVTMessage> burst;
+        const int count = std::min(updates, 10000);
+        burst.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            const THVTID var = variables[size_t(r() % variables.size())];
+            QVariant value;
+            switch (proxy.GetVariable(var)->VariableValue.ValueType) {
+            case vtBoolean:
+                value = bool(i & 1);
+                break;
+            case vtInteger:
+                value = i % 100;
+                break;
+            case vtFloat:
+                value = double(i % 400) / 10.0;
+                break;
+            default:
+                value = QStringLiteral("w%1").arg(i);
+            }
+            burst.emplace_back(var, VM_UPDATE, QVariantList{value, true, value, 1800000000 + i});
+        }
+        gAllocations = 0;
+        gCounting = true;
+        for (const THVTMessage& m : burst)
+            proxy.MessageSink(m);
+        gCounting = false;
+        figure("VM_UPDATE heap allocations per message, tree open", double(gAllocations) / std::max(count, 1),
+               "");
+        QApplication::processEvents();
+    }
+#endif
     proxy.OnSnapshotChanges = nullptr;
     SetHVTProxy(nullptr);
     return 0;

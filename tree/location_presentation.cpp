@@ -1,0 +1,234 @@
+#include "tree/location_presentation.h"
+
+#include "core/hvt_soap_proxy.h"
+#include "tree/tree_icons.h"
+
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPalette>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// The tree's colours by meaning. Backgrounds are light in every theme; text
+// colours are tuned for a light base and lifted on a dark one (readable()).
+namespace colours {
+// backgrounds
+constexpr QRgb missingRecord = qRgb(240, 80, 80); // the kind record is not in the mirror
+constexpr QRgb lockedVariable = qRgb(255, 223, 192);
+constexpr QRgb booleanTrue = qRgb(192, 255, 192);
+constexpr QRgb booleanFalse = qRgb(255, 192, 192);
+constexpr QRgb inactiveEvent = qRgb(192, 192, 192);
+// texts
+constexpr QRgb navy = qRgb(0, 0, 128);     // "Core Instances", "Configurator Instances"
+constexpr QRgb purple = qRgb(128, 0, 128); // "Media Files"
+constexpr QRgb maroon = qRgb(128, 0, 0);   // failed instance, broken script, missing file or target
+constexpr QRgb red = qRgb(255, 0, 0);      // instance in error
+constexpr QRgb chainError = qRgb(191, 127, 127);
+constexpr QRgb noFile = qRgb(0, 128, 0); // script without a file
+// on the light backgrounds above
+constexpr QRgb darkGray = qRgb(96, 96, 96);
+constexpr QRgb black = qRgb(0, 0, 0);
+} // namespace colours
+
+// Text colours on a dark base are lifted so that they stay readable.
+QColor readable(QRgb rgb)
+{
+    const QColor c(rgb);
+    const QColor base = QGuiApplication::palette().color(QPalette::Base);
+    if (base.lightness() >= 128)
+        return c;
+    const QColor h = c.toHsl();
+    return QColor::fromHsl(h.hslHue(), h.hslSaturation(), std::max(h.lightness(), 170));
+}
+
+} // namespace
+
+QIcon TLocationPresentation::picture(const TLocationNode* node) const
+{
+    if (node->isGroup())
+        return TreeIcon(imgGroup);
+    const THVTObject* o = proxy()->GetObject(node->id);
+    if (!o)
+        return {};
+    switch (o->ObjectType) {
+    case otCategory:
+        return TreeIcon(imgCategory);
+    case otInstance:
+        return TreeIcon(imgInstance);
+    case otVariable:
+        return TreeIcon(imgVariable);
+    case otScript:
+        return TreeIcon(imgScript);
+    case otEvent:
+        if (const THVTEvent* e = proxy()->GetEvent(node->id)) {
+            if (e->EventType == etCyclic)
+                return TreeIcon(imgCyclicEvent);
+            if (e->EventType == etSchedule)
+                return TreeIcon(imgScheduleEvent);
+            return TreeIcon(imgTriggerEvent + std::clamp(int(e->TriggerType), 0, 4));
+        }
+        return TreeIcon(imgTriggerEvent);
+    case otMedia:
+        return TreeIcon(imgMedia);
+    case otLink:
+        return TreeIcon(imgLink);
+    }
+    return {};
+}
+
+QIcon TLocationPresentation::statusPicture(const TLocationNode* node) const
+{
+    if (node->isGroup())
+        return {};
+    switch (texts().nodeStatus(node->id)) {
+    case TNodeStatus::Error:
+        return TreeIcon(imgError);
+    case TNodeStatus::Inactive:
+        return TreeIcon(imgInactive);
+    case TNodeStatus::ParentError:
+        return TreeIcon(imgParentError);
+    case TNodeStatus::ParentInactive:
+        return TreeIcon(imgParentInactive);
+    case TNodeStatus::None:
+        break;
+    }
+    return {};
+}
+
+QVariant TLocationPresentation::background(const TLocationNode* node, int column) const
+{
+    if (node->isGroup())
+        return {};
+    const QColor missing(colours::missingRecord);
+    const THVTObject* o = proxy()->GetObject(node->id);
+    if (!o)
+        return missing;
+    switch (o->ObjectType) {
+    case otCategory:
+        return {};
+    case otInstance:
+        return proxy()->GetInstance(node->id) ? QVariant() : QVariant(missing);
+    case otVariable: {
+        const THVTVariable* v = proxy()->GetVariable(node->id);
+        if (!v)
+            return missing;
+        if (column == colValue && v->VariableValue.ValueType == vtBoolean)
+            return QColor(v->VariableValue.ValueBoolean ? colours::booleanTrue : colours::booleanFalse);
+        if (v->VariableIsLocked)
+            return QColor(colours::lockedVariable);
+        return {};
+    }
+    case otScript:
+        return proxy()->GetScript(node->id) ? QVariant() : QVariant(missing);
+    case otEvent: {
+        const THVTEvent* e = proxy()->GetEvent(node->id);
+        if (!e)
+            return missing;
+        return e->EventActive ? QVariant() : QVariant(QColor(colours::inactiveEvent));
+    }
+    case otMedia:
+        return proxy()->GetMedia(node->id) ? QVariant() : QVariant(missing);
+    case otLink:
+        return proxy()->GetLink(node->id) ? QVariant() : QVariant(missing);
+    }
+    return {};
+}
+
+QVariant TLocationPresentation::foreground(const TLocationNode* node, int column) const
+{
+    const QColor gray = QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text);
+    QColor c;
+    if (fStructure.selectMode() && !node->isGroup() && !fStructure.isAllowed(node->id)) {
+        c = gray;
+    } else if (node->isGroup()) {
+        if (column == colName && fStructure.treeView() == tvLogical) {
+            switch (node->group) {
+            case TNodeGroup::IO:
+            case TNodeGroup::Splitter:
+                c = gray;
+                break;
+            case TNodeGroup::Core:
+            case TNodeGroup::Configurator:
+                c = QColor(colours::navy);
+                break;
+            case TNodeGroup::Media:
+                c = QColor(colours::purple);
+                break;
+            default:
+                break;
+            }
+        }
+    } else if (const THVTObject* o = proxy()->GetObject(node->id)) {
+        if (column == colName) {
+            if (o->ObjectIsHidden)
+                c = gray;
+            switch (o->ObjectType) {
+            case otInstance:
+                if (const THVTInstance* inst = proxy()->GetInstance(node->id)) {
+                    if (inst->InstanceStatus == 200)
+                        c = QColor(colours::maroon);
+                    else if (inst->InstanceStatus > 200)
+                        c = QColor(colours::red);
+                    else if (texts().chainHasError(node->id))
+                        c = QColor(colours::chainError);
+                }
+                break;
+            case otScript:
+                if (const THVTScript* s = proxy()->GetScript(node->id)) {
+                    if (s->ScriptFile.isEmpty())
+                        c = QColor(colours::noFile);
+                    else if (s->IsBroken)
+                        c = QColor(colours::maroon);
+                }
+                break;
+            case otMedia:
+                if (const THVTMedia* m = proxy()->GetMedia(node->id); m && !m->IsAvailable)
+                    c = QColor(colours::maroon);
+                break;
+            case otLink:
+                if (const THVTLink* l = proxy()->GetLink(node->id); l && !proxy()->GetObject(l->TargetID))
+                    c = QColor(colours::maroon);
+                break;
+            default:
+                break;
+            }
+        } else if (column == colUpdated) {
+            const qint64 t = texts().timestamp(node->id);
+            if (t != LLONG_MIN) {
+                const qint64 today =
+                    QDateTime(QDate::currentDate(), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
+                if (t < today)
+                    c = gray;
+            }
+        }
+    }
+    if (background(node, column).isValid()) {
+        // Light cell backgrounds need dark text in every theme.
+        if (c.isValid() && c != gray)
+            return c;
+        return QColor(c == gray ? colours::darkGray : colours::black);
+    }
+    if (!c.isValid())
+        return {};
+    return c == gray ? c : readable(c.rgb());
+}
+
+QVariant TLocationPresentation::toolTip(const TLocationNode* node, int column) const
+{
+    if (column != colUpdated || node->isGroup())
+        return {};
+    const THVTObject* o = proxy()->GetObject(node->id);
+    if (!o)
+        return {};
+    if (o->ObjectType == otInstance || o->ObjectType == otLink)
+        return tr("N/A");
+    const qint64 t = texts().timestamp(node->id);
+    if (t == LLONG_MIN || t == 0)
+        return QString();
+    return QLocale().toString(QDateTime::fromSecsSinceEpoch(t), QLocale::LongFormat);
+}
