@@ -3,12 +3,12 @@
 //    (same server, same response body), warm, several rounds;
 //  - the mirror's memory for that snapshot (malloc in use and RSS deltas);
 //  - ParseChangeRecords and MessageSink on a burst of VM_UPDATE records.
+#include "bench/floor_load.h"
+#include "bench/snapshot_generator.h"
+#include "bench/snapshot_server.h"
 #include "core/hvt_soap_proxy.h"
 #include "core/json_rpc.h"
 #include "core/snapshot_changes_reader.h"
-#include "floor_load.h"
-#include "snapshot_generator.h"
-#include "snapshot_server.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "floor_load.h"
+#include "bench/floor_load.h"
 
 #include <curl/curl.h>
 #include <simdjson.h>

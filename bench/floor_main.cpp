@@ -1,7 +1,7 @@
 // The floor program: fetches and loads the snapshot the cheapest sound way
 // (see floor_load.h) and prints what it loaded and how long each step took.
 // Timed as a fresh process against halvetra-cli stats by bench/run.sh.
-#include "floor_load.h"
+#include "bench/floor_load.h"
 
 #include <cerrno>
 #include <cstdio>

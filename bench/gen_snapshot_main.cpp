@@ -1,6 +1,6 @@
 // Writes a synthetic snapshot document (or, with --response, the whole
 // JSON-RPC response body that carries it) to a file or stdout.
-#include "snapshot_generator.h"
+#include "bench/snapshot_generator.h"
 
 #include <cerrno>
 #include <cstdio>

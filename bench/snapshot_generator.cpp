@@ -1,4 +1,4 @@
-#include "snapshot_generator.h"
+#include "bench/snapshot_generator.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "snapshot_server.h"
+#include "bench/snapshot_server.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 // Serves a synthetic snapshot on loopback for fresh-process timing runs.
 // Prints "listening on 127.0.0.1:PORT" first, then serves until killed.
-#include "snapshot_generator.h"
-#include "snapshot_server.h"
+#include "bench/snapshot_generator.h"
+#include "bench/snapshot_server.h"
 
 #include <cerrno>
 #include <csignal>

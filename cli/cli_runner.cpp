@@ -1,6 +1,6 @@
-#include "cli_runner.h"
+#include "cli/cli_runner.h"
 
-#include "cli_output.h"
+#include "cli/cli_output.h"
 #include "core/hvt_soap_proxy.h"
 #include "core/json_bounded.h"
 #include "core/json_rpc.h"

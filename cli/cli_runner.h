@@ -2,7 +2,7 @@
 // program's exit codes.
 #pragma once
 
-#include "cli_options.h"
+#include "cli/cli_options.h"
 
 #include <cstdio>
 #include <exception>

@@ -1,7 +1,7 @@
 // halvetra-cli: a command-line client on the core library for administrators
 // and scripts.
-#include "cli_options.h"
-#include "cli_runner.h"
+#include "cli/cli_options.h"
+#include "cli/cli_runner.h"
 
 #include <QCoreApplication>
 

@@ -2,7 +2,7 @@
 // them through the mirror's lookups and never change them.
 #pragma once
 
-#include "hvt_types.h"
+#include "core/hvt_types.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,8 +3,8 @@
 // change-stream messages. Read and written on the main thread only.
 #pragma once
 
-#include "hvt_records.h"
-#include "mirror_listener.h"
+#include "core/hvt_records.h"
+#include "core/mirror_listener.h"
 
 #include <QHash>
 

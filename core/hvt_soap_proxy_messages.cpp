@@ -220,7 +220,7 @@ void THVTSOAPProxy::applyMessage(const THVTMessage& msg, TAppliedChange& change)
         if (msg.Message == PM_CREATE) {
             auto profile = std::make_unique<THVTVarProfile>();
             profile->ProfileName = name;
-            profile->ProfileType = dEnum<THVTVarType>(d, 1, 6);
+            profile->ProfileType = dEnum<THVTVarType>(d, 1, HVT_VARTYPE_COUNT);
             auto it = fProfileIndex.constFind(name);
             if (it != fProfileIndex.constEnd()) {
                 Profiles[size_t(*it)].second = std::move(profile); // names are unique
@@ -425,7 +425,7 @@ void THVTSOAPProxy::applyMessage(const THVTMessage& msg, TAppliedChange& change)
         r->InstanceID = id;
         r->ModuleInfo.ModuleID = dString(d, 0);
         r->ModuleInfo.ModuleName = dString(d, 1).left(255);
-        r->ModuleInfo.ModuleType = dEnum<THVTModuleType>(d, 2, 5);
+        r->ModuleInfo.ModuleType = dEnum<THVTModuleType>(d, 2, HVT_MODULETYPE_COUNT);
         r->InstanceStatus = HVT_INSTANCE_STATUS_CREATING;
         r->ConnectionID = 0;
         appendRecord(InstanceList, Instances, std::move(r));
@@ -435,7 +435,7 @@ void THVTSOAPProxy::applyMessage(const THVTMessage& msg, TAppliedChange& change)
     case VM_CREATE: {
         auto r = std::make_unique<THVTVariable>();
         r->VariableID = id;
-        r->VariableValue.ValueType = dEnum<THVTVarType>(d, 0, 6);
+        r->VariableValue.ValueType = dEnum<THVTVarType>(d, 0, HVT_VARTYPE_COUNT);
         appendRecord(VariableList, Variables, std::move(r));
         changed(TMirrorField::Record);
         return;
@@ -443,7 +443,7 @@ void THVTSOAPProxy::applyMessage(const THVTMessage& msg, TAppliedChange& change)
     case SM_CREATE: {
         auto r = std::make_unique<THVTScript>();
         r->ScriptID = id;
-        r->ScriptType = dEnum<THVTScriptType>(d, 0, 3);
+        r->ScriptType = dEnum<THVTScriptType>(d, 0, HVT_SCRIPTTYPE_COUNT);
         r->ScriptFile = QString::number(id) + QStringLiteral(".hvt.php");
         appendRecord(ScriptList, Scripts, std::move(r));
         changed(TMirrorField::Record);
@@ -452,7 +452,7 @@ void THVTSOAPProxy::applyMessage(const THVTMessage& msg, TAppliedChange& change)
     case EM_CREATE: {
         auto r = std::make_unique<THVTEvent>();
         r->EventID = id;
-        r->EventType = dEnum<THVTEventType>(d, 0, 3);
+        r->EventType = dEnum<THVTEventType>(d, 0, HVT_EVENTTYPE_COUNT);
         appendRecord(EventList, Events, std::move(r));
         changed(TMirrorField::Record);
         return;
@@ -645,7 +645,7 @@ TMirrorFields THVTSOAPProxy::applyEventMessage(THVTEvent& e, int message, const 
         e.EventScript = dString(d, 0);
         return TMirrorField::EventScript;
     case EM_CHANGETRIGGER: {
-        const auto type = dEnum<THVTTriggerType>(d, 0, 5);
+        const auto type = dEnum<THVTTriggerType>(d, 0, HVT_TRIGGERTYPE_COUNT);
         const THVTID variable = dWord(d, 1);
         e.TriggerType = type;
         e.TriggerVariableID = variable;
@@ -658,9 +658,9 @@ TMirrorFields THVTSOAPProxy::applyEventMessage(THVTEvent& e, int message, const 
         e.TriggerSubsequentExecution = dBool(d, 0);
         return TMirrorField::TriggerExecution;
     case EM_CHANGECYCLIC: {
-        const auto dateType = dEnum<THVTCyclicDateType>(d, 0, 6);
+        const auto dateType = dEnum<THVTCyclicDateType>(d, 0, HVT_CYCLICDATETYPE_COUNT);
         const int dateValue = dInt(d, 1), dateDay = dInt(d, 2), dateDayValue = dInt(d, 3);
-        const auto timeType = dEnum<THVTCyclicTimeType>(d, 4, 5);
+        const auto timeType = dEnum<THVTCyclicTimeType>(d, 4, HVT_CYCLICTIMETYPE_COUNT);
         const int timeValue = dInt(d, 5);
         e.CyclicDateType = dateType;
         e.CyclicDateValue = dateValue;
@@ -733,15 +733,20 @@ TMirrorFields THVTSOAPProxy::applyEventMessage(THVTEvent& e, int message, const 
         return none;
 
     case EM_ADDCONDITION:
-        e.EventConditions.push_back(THVTEventCondition{
-            dInt(d, 0), dInt(d, 1), dEnum<THVTEventConditionOperation>(d, 2, 4), {}, {}, {}});
+        e.EventConditions.push_back(
+            THVTEventCondition{dInt(d, 0),
+                               dInt(d, 1),
+                               dEnum<THVTEventConditionOperation>(d, 2, HVT_CONDITIONOPERATION_COUNT),
+                               {},
+                               {},
+                               {}});
         return conditions;
     case EM_REMOVECONDITION:
         return erased(e.EventConditions, byId(dInt(d, 0))) ? conditions : none;
     case EM_CHANGECONDITION:
         if (auto* c = condition(dInt(d, 0))) {
             const int parent = dInt(d, 1);
-            const auto op = dEnum<THVTEventConditionOperation>(d, 2, 4);
+            const auto op = dEnum<THVTEventConditionOperation>(d, 2, HVT_CONDITIONOPERATION_COUNT);
             c->ParentID = parent;
             c->Operation = op;
             return conditions;
@@ -750,7 +755,8 @@ TMirrorFields THVTSOAPProxy::applyEventMessage(THVTEvent& e, int message, const 
     case EM_ADDCONDITIONVARIABLERULE:
         if (auto* c = condition(dInt(d, 0))) {
             c->VariableRules.push_back(THVTEventConditionVariableRule{
-                dInt(d, 1), dWord(d, 2), dEnum<THVTEventConditionComparison>(d, 3, 6), dVariant(d, 4)});
+                dInt(d, 1), dWord(d, 2),
+                dEnum<THVTEventConditionComparison>(d, 3, HVT_CONDITIONCOMPARISON_COUNT), dVariant(d, 4)});
             return conditions;
         }
         return none;
@@ -762,7 +768,7 @@ TMirrorFields THVTSOAPProxy::applyEventMessage(THVTEvent& e, int message, const 
         if (auto* c = condition(dInt(d, 0)))
             if (auto* r = findFirst(c->VariableRules, byId(dInt(d, 1)))) {
                 const THVTID variable = dWord(d, 2);
-                const auto cmp = dEnum<THVTEventConditionComparison>(d, 3, 6);
+                const auto cmp = dEnum<THVTEventConditionComparison>(d, 3, HVT_CONDITIONCOMPARISON_COUNT);
                 QVariant value = dVariant(d, 4);
                 r->VariableID = variable;
                 r->Comparison = cmp;
@@ -772,9 +778,9 @@ TMirrorFields THVTSOAPProxy::applyEventMessage(THVTEvent& e, int message, const 
         return none;
     case EM_ADDCONDITIONDATERULE:
         if (auto* c = condition(dInt(d, 0))) {
-            c->DateRules.push_back(
-                THVTEventConditionDateRule{dInt(d, 1), dEnum<THVTEventConditionComparison>(d, 2, 6),
-                                           THVTEventDate{dInt(d, 3), dInt(d, 4), dInt(d, 5)}});
+            c->DateRules.push_back(THVTEventConditionDateRule{
+                dInt(d, 1), dEnum<THVTEventConditionComparison>(d, 2, HVT_CONDITIONCOMPARISON_COUNT),
+                THVTEventDate{dInt(d, 3), dInt(d, 4), dInt(d, 5)}});
             return conditions;
         }
         return none;
@@ -785,7 +791,7 @@ TMirrorFields THVTSOAPProxy::applyEventMessage(THVTEvent& e, int message, const 
     case EM_CHANGECONDITIONDATERULE:
         if (auto* c = condition(dInt(d, 0)))
             if (auto* r = findFirst(c->DateRules, byId(dInt(d, 1)))) {
-                const auto cmp = dEnum<THVTEventConditionComparison>(d, 2, 6);
+                const auto cmp = dEnum<THVTEventConditionComparison>(d, 2, HVT_CONDITIONCOMPARISON_COUNT);
                 const THVTEventDate date{dInt(d, 3), dInt(d, 4), dInt(d, 5)};
                 r->Comparison = cmp;
                 r->Value = date;
@@ -794,9 +800,9 @@ TMirrorFields THVTSOAPProxy::applyEventMessage(THVTEvent& e, int message, const 
         return none;
     case EM_ADDCONDITIONTIMERULE:
         if (auto* c = condition(dInt(d, 0))) {
-            c->TimeRules.push_back(
-                THVTEventConditionTimeRule{dInt(d, 1), dEnum<THVTEventConditionComparison>(d, 2, 6),
-                                           THVTEventTime{dInt(d, 3), dInt(d, 4), dInt(d, 5)}});
+            c->TimeRules.push_back(THVTEventConditionTimeRule{
+                dInt(d, 1), dEnum<THVTEventConditionComparison>(d, 2, HVT_CONDITIONCOMPARISON_COUNT),
+                THVTEventTime{dInt(d, 3), dInt(d, 4), dInt(d, 5)}});
             return conditions;
         }
         return none;
@@ -807,7 +813,7 @@ TMirrorFields THVTSOAPProxy::applyEventMessage(THVTEvent& e, int message, const 
     case EM_CHANGECONDITIONTIMERULE:
         if (auto* c = condition(dInt(d, 0)))
             if (auto* r = findFirst(c->TimeRules, byId(dInt(d, 1)))) {
-                const auto cmp = dEnum<THVTEventConditionComparison>(d, 2, 6);
+                const auto cmp = dEnum<THVTEventConditionComparison>(d, 2, HVT_CONDITIONCOMPARISON_COUNT);
                 const THVTEventTime time{dInt(d, 3), dInt(d, 4), dInt(d, 5)};
                 r->Comparison = cmp;
                 r->Value = time;

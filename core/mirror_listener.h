@@ -36,7 +36,7 @@ enum class TMirrorField : quint64
     Updated = 1ull << 15, // VariableUpdated
     Profile = 1ull << 16, // VariableProfile, VariableCustomProfile
     Action = 1ull << 17,  // VariableAction, VariableCustomAction
-                         // THVTScript
+                          // THVTScript
     ScriptFile = 1ull << 18,
     Broken = 1ull << 19,
     Executed = 1ull << 20, // LastExecute

@@ -1,4 +1,4 @@
-#include "connection_loop.h"
+#include "demoserver/connection_loop.h"
 
 #include <httplib.h>
 #include <openssl/err.h>

@@ -1,6 +1,6 @@
-#include "content_files.h"
+#include "demoserver/content_files.h"
 
-#include "demo_objects.h"
+#include "demoserver/demo_objects.h"
 
 #include <cerrno>
 #include <cstdlib>

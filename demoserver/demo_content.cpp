@@ -1,8 +1,8 @@
 // What a fresh demo server holds: built-in profiles and the synthetic tree of
 // --objects (the home of --demo is in demo_home.cpp).
-#include "content_files.h"
-#include "demo_server.h"
-#include "json_text.h"
+#include "demoserver/content_files.h"
+#include "demoserver/demo_server.h"
+#include "demoserver/json_text.h"
 
 #include <random>
 

@@ -7,8 +7,8 @@
 // instance's configuration are stored as JSON text, as the modules keep them.
 // The order of the items is the order of creation, and so decides the
 // identifiers a seed gives.
-#include "demo_server.h"
-#include "json_text.h"
+#include "demoserver/demo_server.h"
+#include "demoserver/json_text.h"
 
 #include <zlib.h>
 

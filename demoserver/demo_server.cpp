@@ -1,9 +1,9 @@
-#include "demo_server.h"
+#include "demoserver/demo_server.h"
 
-#include "journal.h"
-#include "json_text.h"
-#include "script_engine.h"
-#include "state_file.h"
+#include "demoserver/journal.h"
+#include "demoserver/json_text.h"
+#include "demoserver/script_engine.h"
+#include "demoserver/state_file.h"
 
 #include <chrono>
 #include <cmath>

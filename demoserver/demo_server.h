@@ -3,10 +3,10 @@
 // use it in-process; main.cpp puts the HTTP front end around it.
 #pragma once
 
-#include "content_files.h"
-#include "demo_store.h"
-#include "module_catalogue.h"
-#include "rpc_dispatcher.h"
+#include "demoserver/content_files.h"
+#include "demoserver/demo_store.h"
+#include "demoserver/module_catalogue.h"
+#include "demoserver/rpc_dispatcher.h"
 
 #include <atomic>
 #include <condition_variable>

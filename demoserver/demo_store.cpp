@@ -1,9 +1,9 @@
-#include "demo_store.h"
+#include "demoserver/demo_store.h"
 
-#include "content_files.h"
-#include "json_text.h"
-#include "module_catalogue.h"
-#include "snapshot_writer.h"
+#include "demoserver/content_files.h"
+#include "demoserver/json_text.h"
+#include "demoserver/module_catalogue.h"
+#include "demoserver/snapshot_writer.h"
 
 #include <algorithm>
 #include <chrono>

@@ -5,8 +5,8 @@
 // Not thread-safe by itself: callers hold mutex() around every use.
 #pragma once
 
-#include "demo_objects.h"
-#include "message_log.h"
+#include "demoserver/demo_objects.h"
+#include "demoserver/message_log.h"
 
 #include <array>
 #include <functional>

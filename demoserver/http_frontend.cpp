@@ -1,10 +1,10 @@
-#include "http_frontend.h"
+#include "demoserver/http_frontend.h"
 
-#include "base64.h"
-#include "connection_loop.h"
-#include "demo_server.h"
-#include "json_text.h"
-#include "tls_certificate.h"
+#include "demoserver/base64.h"
+#include "demoserver/connection_loop.h"
+#include "demoserver/demo_server.h"
+#include "demoserver/json_text.h"
+#include "demoserver/tls_certificate.h"
 
 #include <httplib.h>
 #include <openssl/crypto.h>

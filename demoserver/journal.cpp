@@ -1,6 +1,6 @@
-#include "journal.h"
+#include "demoserver/journal.h"
 
-#include "content_files.h"
+#include "demoserver/content_files.h"
 
 #include <zlib.h>
 

@@ -1,9 +1,9 @@
 // halvetra-demo-server: a substitute Halvetra server for trying, testing and
 // benchmarking the console.
-#include "demo_server.h"
-#include "http_frontend.h"
-#include "script_engine.h"
-#include "ssdp_responder.h"
+#include "demoserver/demo_server.h"
+#include "demoserver/http_frontend.h"
+#include "demoserver/script_engine.h"
+#include "demoserver/ssdp_responder.h"
 
 #include <csignal>
 #include <cstdlib>

@@ -1,7 +1,7 @@
-#include "message_log.h"
+#include "demoserver/message_log.h"
 
-#include "demo_objects.h"
-#include "json_text.h"
+#include "demoserver/demo_objects.h"
+#include "demoserver/json_text.h"
 
 namespace demo {
 

@@ -1,4 +1,4 @@
-#include "module_catalogue.h"
+#include "demoserver/module_catalogue.h"
 
 #include <algorithm>
 #include <cctype>

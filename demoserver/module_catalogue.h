@@ -3,7 +3,7 @@
 // form descriptions, functions and which modules may serve as their parent.
 #pragma once
 
-#include "demo_objects.h"
+#include "demoserver/demo_objects.h"
 
 #include <string>
 #include <vector>

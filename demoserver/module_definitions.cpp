@@ -1,5 +1,5 @@
 // The demo server's module catalogue: libraries, modules and their forms.
-#include "module_catalogue.h"
+#include "demoserver/module_catalogue.h"
 
 namespace demo {
 

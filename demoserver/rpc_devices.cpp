@@ -2,9 +2,9 @@
 // their (simulated) hardware through their gateway and I/O instance, so a
 // device without an open path there refuses to act, and every frame shows
 // up as debug output while debugging is on.
-#include "base64.h"
-#include "demo_server.h"
-#include "rpc_params.h"
+#include "demoserver/base64.h"
+#include "demoserver/demo_server.h"
+#include "demoserver/rpc_params.h"
 
 #include <cmath>
 #include <stdexcept>

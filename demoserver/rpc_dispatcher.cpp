@@ -1,6 +1,6 @@
-#include "rpc_dispatcher.h"
+#include "demoserver/rpc_dispatcher.h"
 
-#include "json_text.h"
+#include "demoserver/json_text.h"
 
 #include <algorithm>
 

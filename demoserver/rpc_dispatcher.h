@@ -4,7 +4,7 @@
 // found"; bodies that are not JSON give "Parse error".
 #pragma once
 
-#include "demo_objects.h"
+#include "demoserver/demo_objects.h"
 
 #include <algorithm>
 #include <functional>

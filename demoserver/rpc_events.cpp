@@ -1,6 +1,6 @@
 // Kernel methods on events.
-#include "demo_server.h"
-#include "rpc_params.h"
+#include "demoserver/demo_server.h"
+#include "demoserver/rpc_params.h"
 
 namespace demo {
 

@@ -1,8 +1,8 @@
 // Kernel methods on instances, modules, configuration, device search, debug
 // output and the function list.
-#include "demo_server.h"
-#include "json_text.h"
-#include "rpc_params.h"
+#include "demoserver/demo_server.h"
+#include "demoserver/json_text.h"
+#include "demoserver/rpc_params.h"
 
 #include <algorithm>
 

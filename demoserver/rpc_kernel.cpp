@@ -1,10 +1,10 @@
 // Kernel methods: snapshot and change stream, kernel information, options,
 // security mode, script threads, timers and the files offered to consoles.
-#include "base64.h"
-#include "content_files.h"
-#include "demo_server.h"
-#include "rpc_params.h"
-#include "script_engine.h"
+#include "demoserver/base64.h"
+#include "demoserver/content_files.h"
+#include "demoserver/demo_server.h"
+#include "demoserver/rpc_params.h"
+#include "demoserver/script_engine.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

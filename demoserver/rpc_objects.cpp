@@ -1,8 +1,8 @@
 // Kernel methods on objects, variables, scripts, media and links.
-#include "base64.h"
-#include "demo_server.h"
-#include "rpc_params.h"
-#include "snapshot_writer.h"
+#include "demoserver/base64.h"
+#include "demoserver/demo_server.h"
+#include "demoserver/rpc_params.h"
+#include "demoserver/snapshot_writer.h"
 
 namespace demo {
 

@@ -1,7 +1,7 @@
 // Short forms for parameter lists in the method tables.
 #pragma once
 
-#include "rpc_dispatcher.h"
+#include "demoserver/rpc_dispatcher.h"
 
 namespace demo::params {
 

@@ -1,9 +1,9 @@
 // Running scripts, saving script content, and the utils-control functions
 // (duplicating objects, searching and replacing in scripts, renaming files).
-#include "content_files.h"
-#include "demo_server.h"
-#include "rpc_params.h"
-#include "script_engine.h"
+#include "demoserver/content_files.h"
+#include "demoserver/demo_server.h"
+#include "demoserver/rpc_params.h"
+#include "demoserver/script_engine.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,8 @@
-#include "script_engine.h"
+#include "demoserver/script_engine.h"
 
-#include "content_files.h"
-#include "demo_server.h"
-#include "json_text.h"
+#include "demoserver/content_files.h"
+#include "demoserver/demo_server.h"
+#include "demoserver/json_text.h"
 
 #include <openssl/rand.h>
 

@@ -4,7 +4,7 @@
 // call back into the demo server with a token valid for that run only.
 #pragma once
 
-#include "demo_objects.h"
+#include "demoserver/demo_objects.h"
 
 #include <atomic>
 #include <list>

@@ -1,6 +1,6 @@
-#include "snapshot_writer.h"
+#include "demoserver/snapshot_writer.h"
 
-#include "json_text.h"
+#include "demoserver/json_text.h"
 
 namespace demo {
 namespace {

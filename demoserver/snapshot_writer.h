@@ -2,7 +2,7 @@
 // name, and the stream position to continue from.
 #pragma once
 
-#include "demo_objects.h"
+#include "demoserver/demo_objects.h"
 
 #include <string>
 

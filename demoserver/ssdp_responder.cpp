@@ -1,4 +1,4 @@
-#include "ssdp_responder.h"
+#include "demoserver/ssdp_responder.h"
 
 #include <openssl/rand.h>
 

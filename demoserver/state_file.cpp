@@ -1,9 +1,9 @@
-#include "state_file.h"
+#include "demoserver/state_file.h"
 
-#include "content_files.h"
-#include "demo_server.h"
-#include "json_text.h"
-#include "snapshot_writer.h"
+#include "demoserver/content_files.h"
+#include "demoserver/demo_server.h"
+#include "demoserver/json_text.h"
+#include "demoserver/snapshot_writer.h"
 
 #include <stdexcept>
 

@@ -3,8 +3,8 @@
 // stops the start and is left untouched.
 #pragma once
 
-#include "demo_objects.h"
-#include "demo_store.h"
+#include "demoserver/demo_objects.h"
+#include "demoserver/demo_store.h"
 
 #include <string>
 

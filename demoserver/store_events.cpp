@@ -1,5 +1,5 @@
 // Events: activity, trigger, cyclic and schedule settings, conditions.
-#include "demo_store.h"
+#include "demoserver/demo_store.h"
 
 #include <algorithm>
 

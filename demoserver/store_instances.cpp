@@ -1,7 +1,7 @@
 // Instances: creation with their status variables, gateways, the two-stage
 // configuration (staged changes, apply, reset) and its effects.
-#include "demo_store.h"
-#include "module_catalogue.h"
+#include "demoserver/demo_store.h"
+#include "demoserver/module_catalogue.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Creating, deleting and changing objects, variables, scripts, media and links.
-#include "content_files.h"
-#include "demo_store.h"
-#include "module_catalogue.h"
+#include "demoserver/content_files.h"
+#include "demoserver/demo_store.h"
+#include "demoserver/module_catalogue.h"
 
 #include <zlib.h>
 

@@ -1,6 +1,6 @@
 // Variable profiles: built-in ones (read-only, names starting with "~") and
 // user profiles.
-#include "demo_store.h"
+#include "demoserver/demo_store.h"
 
 #include <algorithm>
 #include <cmath>

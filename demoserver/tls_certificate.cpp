@@ -1,6 +1,6 @@
-#include "tls_certificate.h"
+#include "demoserver/tls_certificate.h"
 
-#include "content_files.h"
+#include "demoserver/content_files.h"
 
 #include <openssl/bio.h>
 #include <openssl/bn.h>

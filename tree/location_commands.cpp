@@ -263,8 +263,7 @@ void TLocationCommands::duplicateInto(THVTID id, THVTID newParent)
         recursive = MessageDlg(tr("Selected object has child objects. Do you want to duplicate recursively?"),
                                TMsgDlgType::Confirmation, QMessageBox::Yes | QMessageBox::No, &fView,
                                QMessageBox::No) == QMessageBox::Yes;
-    CallRPC(QStringLiteral("UC_DuplicateObject"),
-            nlohmann::json::array({CoreModuleIDs().UtilsControlID, id, newParent, recursive}));
+    UC_DuplicateObject(CoreModuleIDs().UtilsControlID, id, newParent, recursive);
 }
 
 void TLocationCommands::createLink(THVTID target, THVTID parent)
@@ -385,8 +384,7 @@ void TLocationCommands::ExecuteSelected()
         QString output;
         {
             TStatusGuard busy;
-            output = RPCResultToText(CallRPC(QStringLiteral("HVT_RunScriptWaitEx"),
-                                             nlohmann::json::array({node->id, {{"SENDER", "Execute"}}})));
+            output = HVT_RunScriptWaitEx(node->id, nlohmann::json{{"SENDER", "Execute"}});
         }
         if (!output.trimmed().isEmpty()) {
             static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
@@ -426,8 +424,7 @@ void TLocationCommands::SearchReferences()
     nlohmann::json result;
     {
         TStatusGuard busy;
-        result = CallRPC(QStringLiteral("UC_FindReferences"),
-                         nlohmann::json::array({CoreModuleIDs().UtilsControlID, node->id}));
+        result = UC_FindReferences(CoreModuleIDs().UtilsControlID, node->id);
     }
     std::vector<TObjectReference> refs;
     if (result.is_array())

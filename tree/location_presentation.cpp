@@ -170,9 +170,9 @@ QVariant TLocationPresentation::foreground(const TLocationNode* node, int column
             switch (o->ObjectType) {
             case otInstance:
                 if (const THVTInstance* inst = proxy()->GetInstance(node->id)) {
-                    if (inst->InstanceStatus == 200)
+                    if (inst->InstanceStatus == HVT_INSTANCE_STATUS_ERROR)
                         c = QColor(colours::maroon);
-                    else if (inst->InstanceStatus > 200)
+                    else if (inst->InstanceStatus > HVT_INSTANCE_STATUS_ERROR)
                         c = QColor(colours::red);
                     else if (texts().chainHasError(node->id))
                         c = QColor(colours::chainError);

@@ -56,9 +56,9 @@ TNodeStatus TLocationTexts::nodeStatus(THVTID id) const
         const THVTInstance* inst = proxy()->GetInstance(id);
         if (!inst)
             return TNodeStatus::None;
-        if (inst->InstanceStatus >= 200)
+        if (inst->InstanceStatus >= HVT_INSTANCE_STATUS_ERROR)
             return TNodeStatus::Error;
-        if (inst->InstanceStatus == 104)
+        if (inst->InstanceStatus == HVT_INSTANCE_STATUS_INACTIVE)
             return TNodeStatus::Inactive;
         if (inst->ConnectionID == 0 || inst->ModuleInfo.ModuleType == mtIO)
             return TNodeStatus::None;
@@ -68,9 +68,9 @@ TNodeStatus TLocationTexts::nodeStatus(THVTID id) const
             const THVTInstance* p = proxy()->GetInstance(cur);
             if (!p)
                 break;
-            if (p->InstanceStatus >= 200)
+            if (p->InstanceStatus >= HVT_INSTANCE_STATUS_ERROR)
                 return TNodeStatus::ParentError;
-            if (p->InstanceStatus == 104)
+            if (p->InstanceStatus == HVT_INSTANCE_STATUS_INACTIVE)
                 inactive = true;
             if (p->ModuleInfo.ModuleType == mtIO || p->ConnectionID == 0 || p->ConnectionID == cur)
                 break;

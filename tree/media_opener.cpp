@@ -67,9 +67,7 @@ void TMediaOpener::Open(THVTID id, QWidget* parent)
         QByteArray content;
         {
             TStatusGuard busy;
-            content = QByteArray::fromBase64(
-                RPCResultToText(CallRPC(QStringLiteral("HVT_GetMediaContent"), nlohmann::json::array({id})))
-                    .toLatin1());
+            content = QByteArray::fromBase64(HVT_GetMediaContent(id).toLatin1());
         }
         // A private file with a unique name (keeping the extension so the
         // desktop picks the right program); removed when the console ends.
@@ -98,9 +96,7 @@ void TMediaOpener::Open(THVTID id, QWidget* parent)
             TStatusGuard busy;
             if (!m->IsAvailable)
                 fail(tr("Cannot create preview if image file is not available!"));
-            const QByteArray bytes = QByteArray::fromBase64(
-                RPCResultToText(CallRPC(QStringLiteral("HVT_GetMediaContent"), nlohmann::json::array({id})))
-                    .toLatin1());
+            const QByteArray bytes = QByteArray::fromBase64(HVT_GetMediaContent(id).toLatin1());
             const QString ext = QFileInfo(m->MediaFile).suffix().toLower();
             const char* format = ext == QLatin1String("jpg")   ? "JPG"
                                  : ext == QLatin1String("gif") ? "GIF"

@@ -1,8 +1,8 @@
 // halvetra-cli against the demo server: the commands agree with each other on
 // a synthetic tree, watch follows changes made with call, the stream's death,
 // login and certificate pinning.
-#include "cli_process.h"
-#include "demo_server_process.h"
+#include "tests/cli/cli_process.h"
+#include "tests/support/demo_server_process.h"
 
 #include <gtest/gtest.h>
 

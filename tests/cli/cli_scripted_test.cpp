@@ -1,7 +1,7 @@
 // halvetra-cli against a scripted server: exact output for a small known
 // snapshot, the usage and error exit codes, and where the password comes from.
-#include "cli_process.h"
-#include "fake_server.h"
+#include "tests/cli/cli_process.h"
+#include "tests/cli/fake_server.h"
 #include "tests/support/raw_http_server.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The mirror's typed change events: which event each message gives, the
 // positions reported for a parent change as the server sends it, and the
 // listener list's rules (order, removal during a call, raw forwarding after).
-#include "snapshot_fixture.h"
+#include "tests/core/snapshot_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The client against servers that misbehave: replies nested too deeply or too
 // large, answers to another request, redirects, oversized header lines, and
 // servers that accept a connection and then fall silent.
-#include "rpc_test_server.h"
+#include "tests/core/rpc_test_server.h"
 #include "tests/support/raw_http_server.h"
 
 #include "core/json_bounded.h"

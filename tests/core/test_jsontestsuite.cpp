@@ -1,7 +1,7 @@
 // Every parsing case of JSONTestSuite, used as a snapshot, as a change-poll
 // result and as a whole server response: each must end in a result or a clean
 // error, never a crash or a hang.
-#include "rpc_test_server.h"
+#include "tests/core/rpc_test_server.h"
 
 #include "core/hvt_soap_proxy.h"
 #include "core/json_rpc.h"

@@ -1,4 +1,4 @@
-#include "snapshot_fixture.h"
+#include "tests/core/snapshot_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The snapshot load over HTTP and the change reader. Runs with a
 // QCoreApplication (see main below) because the reader's default hand-off
 // goes through the application's event loop.
-#include "rpc_test_server.h"
-#include "snapshot_fixture.h"
+#include "tests/core/rpc_test_server.h"
+#include "tests/core/snapshot_fixture.h"
 
 #include "core/json_rpc.h"
 #include "core/snapshot_changes_reader.h"

@@ -1,5 +1,5 @@
-#include "rpc_test_server.h"
-#include "test_certificate.h"
+#include "tests/core/rpc_test_server.h"
+#include "tests/core/test_certificate.h"
 
 #include "core/hvt_types.h"
 #include "core/json_rpc.h"

@@ -1,4 +1,4 @@
-#include "mirror_replayer.h"
+#include "tests/demoserver/mirror_replayer.h"
 
 #include "core/hvt_types.h"
 

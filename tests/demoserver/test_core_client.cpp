@@ -4,7 +4,7 @@
 // pinning and status handling must meet the server's.
 #include "core/hvt_soap_proxy.h"
 #include "core/json_rpc.h"
-#include "demo_server_process.h"
+#include "tests/support/demo_server_process.h"
 
 #include <gtest/gtest.h>
 

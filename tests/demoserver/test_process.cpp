@@ -2,7 +2,7 @@
 // requests, authentication, TLS, --fail-status, --record, persistence,
 // scripts with php-cli, and the HTTP settings that keep small calls fast.
 #include "core/hvt_types.h"
-#include "demo_server_process.h"
+#include "tests/support/demo_server_process.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // operations, a copy made from the first snapshot plus every change record
 // equals a fresh snapshot. The journal keeps the saved state right: a server
 // started on the files a crash would leave holds what the live one holds.
-#include "demo_server.h"
-#include "mirror_replayer.h"
+#include "demoserver/demo_server.h"
+#include "tests/demoserver/mirror_replayer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Discovery answers (--ssdp). Multicast is only ever sent inside a network
 // namespace this test creates (unshare -rn) whose only interface is the
 // loopback; without such a namespace the test is skipped.
-#include "demo_server_process.h"
+#include "tests/support/demo_server_process.h"
 
 #include <gtest/gtest.h>
 

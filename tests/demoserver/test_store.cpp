@@ -1,10 +1,10 @@
 // The demo server's store and method table, in-process: messages and their
 // order, parameter checks, identifiers, profiles, configuration and the
 // utils-control functions.
-#include "base64.h"
-#include "content_files.h"
-#include "demo_server.h"
-#include "journal.h"
+#include "demoserver/base64.h"
+#include "demoserver/content_files.h"
+#include "demoserver/demo_server.h"
+#include "demoserver/journal.h"
 
 #include <gtest/gtest.h>
 
