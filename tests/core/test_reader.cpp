@@ -88,12 +88,14 @@ public:
 
     std::atomic<bool> freezePolls{false};
     std::atomic<bool> released{false};
-    RpcTestServer server;
     std::mutex mutex;
     json snapshot = fixtureSnapshot().dump(); // served as a JSON string
     std::string snapshotBody;                 // when set, the whole response body
     std::deque<std::string> changes;
     std::vector<std::pair<Clock::time_point, int64_t>> polls;
+    // Last, so that it is stopped (and a released frozen poll has finished
+    // with the members above) before they are destroyed.
+    RpcTestServer server;
 };
 
 json record(int ts, int message, int sender, json data)
