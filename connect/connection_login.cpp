@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -13,6 +14,19 @@ TfrmConnectionLogin::TfrmConnectionLogin(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TfrmConnectionLogin"));
     setWindowTitle(tr("Login required"));
+
+    // Plain text: names and addresses are the user's own or the server's.
+    lblServer = new QLabel(this);
+    lblServer->setObjectName(QStringLiteral("lblServer"));
+    lblServer->setTextFormat(Qt::PlainText);
+    lblServer->setWordWrap(true);
+    QFont bold = lblServer->font();
+    bold.setBold(true);
+    lblServer->setFont(bold);
+    lblAddress = new QLabel(this);
+    lblAddress->setObjectName(QStringLiteral("lblAddress"));
+    lblAddress->setTextFormat(Qt::PlainText);
+    lblAddress->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     edUsername = new QLineEdit(this);
     edUsername->setObjectName(QStringLiteral("edUsername"));
@@ -33,9 +47,18 @@ TfrmConnectionLogin::TfrmConnectionLogin(QWidget* parent) : QDialog(parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblServer);
+    layout->addWidget(lblAddress);
+    layout->addSpacing(6);
     layout->addLayout(form);
     layout->addWidget(buttons);
     setMinimumWidth(320);
+}
+
+void TfrmConnectionLogin::setServer(const QString& name, const QString& address)
+{
+    lblServer->setText(tr("The server %1 asks for a user name and password.").arg(name));
+    lblAddress->setText(tr("Address: %1").arg(address));
 }
 
 void TfrmConnectionLogin::setCredentials(const QString& username, const QString& password)
@@ -68,9 +91,11 @@ void TfrmConnectionLogin::showEvent(QShowEvent* event)
         edPassword->setFocus();
 }
 
-bool TfrmConnectionLogin::Execute(QWidget* parent, QString& username, QString& password, bool& savePassword)
+bool TfrmConnectionLogin::Execute(QWidget* parent, const QString& serverName, const QString& serverAddress,
+                                  QString& username, QString& password, bool& savePassword)
 {
     TfrmConnectionLogin dialog(parent);
+    dialog.setServer(serverName, serverAddress);
     dialog.setCredentials(username, password);
     const int result = ExecModal(dialog);
     if (result != QDialog::Accepted)

@@ -75,6 +75,11 @@ TfrmConnectionManageServer::TfrmConnectionManageServer(TServerList& servers, QWi
     btnNew->setObjectName(QStringLiteral("btnNew"));
     btnProxy = new QPushButton(tr("Proxy settings"), this);
     btnProxy->setObjectName(QStringLiteral("btnProxy"));
+    btnForgetCertificate = new QPushButton(tr("Forget certificate"), this);
+    btnForgetCertificate->setObjectName(QStringLiteral("btnForgetCertificate"));
+    btnForgetCertificate->setToolTip(
+        tr("Forget the certificate you trusted for the selected server. The next connection shows the "
+           "server's certificate again and asks whether to trust it."));
     btnOK = new QPushButton(tr("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
@@ -82,12 +87,18 @@ TfrmConnectionManageServer::TfrmConnectionManageServer(TServerList& servers, QWi
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnNew, &QPushButton::clicked, this, [this] { Guarded([this] { NewServer(); }, this); });
     connect(btnProxy, &QPushButton::clicked, this, [this] { ShowProxySettings(this); });
+    connect(btnForgetCertificate, &QPushButton::clicked, this, [this] {
+        if (const int index = SelectedIndex(); index >= 0)
+            Guarded([this, index] { ForgetCertificate(index); }, this);
+    });
+    connect(lvServers, &QTreeWidget::itemSelectionChanged, this, [this] { updateButtons(); });
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnNew);
     buttons->addWidget(btnProxy);
+    buttons->addWidget(btnForgetCertificate);
     buttons->addStretch(1);
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
@@ -141,10 +152,21 @@ void TfrmConnectionManageServer::RebuildList()
         item->setIcon(colDelete, remove);
         item->setToolTip(colDelete, tr("Delete"));
         item->setData(colName, Qt::UserRole, index);
+        if (!e.certificateSha256.isEmpty())
+            for (int column : {colName, colAddress, colType})
+                item->setToolTip(column, tr("Trusted certificate (SHA-256): %1").arg(e.certificateSha256));
         if (index == selected)
             lvServers->setCurrentItem(item);
     }
     lvServers->header()->setSortIndicator(fSortColumn, fSortOrder);
+    updateButtons();
+}
+
+void TfrmConnectionManageServer::updateButtons()
+{
+    const int index = SelectedIndex();
+    btnForgetCertificate->setEnabled(
+        index >= 0 && !fServers.GetServers().at(static_cast<size_t>(index)).certificateSha256.isEmpty());
 }
 
 void TfrmConnectionManageServer::sortRows()
@@ -230,6 +252,22 @@ void TfrmConnectionManageServer::NewServer()
     }
 }
 
+void TfrmConnectionManageServer::ForgetCertificate(int index)
+{
+    const TServerEntry& e = fServers.GetServers().at(static_cast<size_t>(index));
+    if (e.certificateSha256.isEmpty())
+        return;
+    if (MessageDlg(tr("Forget the trusted certificate of %1 (%2:%3)? The next connection to it shows the "
+                      "server's certificate and asks you again whether to trust it.")
+                       .arg(e.name, e.host)
+                       .arg(e.port),
+                   TMsgDlgType::Confirmation, QMessageBox::Yes | QMessageBox::No, this,
+                   QMessageBox::No) != QMessageBox::Yes)
+        return;
+    fServers.SetCertificate(index, QString());
+    RebuildList();
+}
+
 void ShowProxySettings(QWidget* parent)
 {
     auto env = [](const char* name) {
@@ -249,10 +287,25 @@ void ShowProxySettings(QWidget* parent)
     MessageDlg(text, TMsgDlgType::Information, QMessageBox::Ok, parent);
 }
 
-std::optional<int> ChooseServer(TServerList& servers, QWidget* parent)
+std::optional<int> ChooseServer(TServerList& servers, QWidget* parent, const TChooseServerOptions& options)
 {
     TfrmConnectionManageServer dialog(servers, parent);
     dialog.setWindowTitle(QCoreApplication::translate("TfrmConnectionManageServer", "Manage servers"));
+    if (!options.Prompt.isEmpty()) {
+        auto* prompt = new QLabel(options.Prompt, &dialog);
+        prompt->setObjectName(QStringLiteral("lblPrompt"));
+        prompt->setTextFormat(Qt::PlainText);
+        prompt->setWordWrap(true);
+        static_cast<QVBoxLayout*>(dialog.layout())->insertWidget(0, prompt);
+    }
+    if (!options.AcceptText.isEmpty())
+        dialog.btnOK->setText(options.AcceptText);
+    if (!options.RejectText.isEmpty())
+        dialog.btnCancel->setText(options.RejectText);
+    for (int i = 0; i < dialog.lvServers->topLevelItemCount(); ++i)
+        if (QTreeWidgetItem* item = dialog.lvServers->topLevelItem(i);
+            item->data(colName, Qt::UserRole).toInt() == options.Selected)
+            dialog.lvServers->setCurrentItem(item);
     QObject::connect(dialog.lvServers, &QTreeWidget::itemDoubleClicked, &dialog,
                      [&dialog](QTreeWidgetItem*, int column) {
                          if (column < colEdit)

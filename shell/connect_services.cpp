@@ -43,8 +43,22 @@ void InstallConnectServices(TServerList& servers)
             return std::nullopt;
         return stored(servers, index);
     };
-    s.ChooseServer = [&servers](QWidget* parent) -> std::optional<TStoredServer> {
-        const std::optional<int> index = ChooseServer(servers, parent);
+    s.ChooseServer = [&servers](QWidget* parent, const TServerConnection* failed,
+                                int failedIndex) -> std::optional<TStoredServer> {
+        TChooseServerOptions options;
+        options.AcceptText = QCoreApplication::translate("ConnectServices", "Connect");
+        options.RejectText = QCoreApplication::translate("ConnectServices", "Quit");
+        if (failed) {
+            options.Prompt = QCoreApplication::translate("ConnectServices",
+                                                         "The console is not connected to %1 (%2). Choose a "
+                                                         "server to connect to, or quit.")
+                                 .arg(ServerDisplayName(*failed), ServerDisplayAddress(*failed));
+            options.Selected = failedIndex;
+        } else {
+            options.Prompt =
+                QCoreApplication::translate("ConnectServices", "Choose the server to connect to.");
+        }
+        const std::optional<int> index = ChooseServer(servers, parent, options);
         if (!index || *index < 0 || *index >= int(servers.GetServers().size()))
             return std::nullopt;
         return stored(servers, *index);
@@ -66,8 +80,10 @@ void InstallConnectServices(TServerList& servers)
         entry.certificateSha256 = c.PinnedCertificate;
         servers.AddServer(entry, c.Password);
     };
-    s.Login = [](QWidget* parent, QString& username, QString& password, bool& savePassword) {
-        return TfrmConnectionLogin::Execute(parent, username, password, savePassword);
+    s.Login = [](QWidget* parent, const QString& serverName, const QString& serverAddress, QString& username,
+                 QString& password, bool& savePassword) {
+        return TfrmConnectionLogin::Execute(parent, serverName, serverAddress, username, password,
+                                            savePassword);
     };
     s.IsRelayHost = [](const QString& host) { return IsRelayAddress(host); };
 }

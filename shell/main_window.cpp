@@ -201,6 +201,9 @@ void TfrmMain::buildMenu()
 {
     QMenu* console = mnuMain->addMenu(tr("&Console"));
     QAction* addView = console->addAction(HVTIcon(QStringLiteral("list-add")), tr("&Add View..."));
+    addView->setObjectName(QStringLiteral("actAddView"));
+    // Views need the mirror: nothing to add before the connection.
+    addView->setEnabled(false);
     addView->setShortcut(QKeySequence(tr("Ctrl+Shift+N")));
     connect(addView, &QAction::triggered, this, [this] { Guarded([this] { CreateAddView(); }, this); });
     QAction* reset = console->addAction(tr("&Reset layout"));
@@ -255,56 +258,96 @@ void TfrmMain::StartUp()
     afterConnect();
 }
 
+namespace {
+
+TServerConnection connectionFor(const TStoredServer& entry)
+{
+    TServerConnection c;
+    c.Name = entry.Name;
+    c.Host = entry.Host;
+    c.Port = entry.Port;
+    c.UseSSL = entry.UseSSL;
+    c.Username = entry.Username;
+    c.Password = entry.Password;
+    c.PinnedCertificate = entry.Certificate;
+    return c;
+}
+
+} // namespace
+
 bool TfrmMain::connectToServer()
 {
     auto& services = TConnectionServices::instance();
     const TCommandLineServer fromCommandLine = ServerFromCommandLine(fArguments);
-    if (!fromCommandLine.Error.isEmpty()) {
-        // The window stays open without a connection.
-        ShowErrorText(fromCommandLine.Error, this);
-        return false;
-    }
     TServerConnection connection;
     std::optional<TStoredServer> entry;
-    if (fromCommandLine.HasHost) {
+    // Whether connection holds an attempt to make; false after a command
+    // line that names no usable server.
+    bool attempt = false;
+    if (!fromCommandLine.Error.isEmpty()) {
+        ShowErrorText(fromCommandLine.Error, this);
+        connection = fromCommandLine.Connection;
+    } else if (fromCommandLine.HasHost) {
         connection = fromCommandLine.Connection;
         if (services.SearchServer)
             entry = services.SearchServer(connection.Host, connection.Port);
         if (entry) {
             // The stored entry wins over the command line.
+            connection.Name = entry->Name;
             connection.Username = entry->Username;
             connection.Password = entry->Password;
             connection.UseSSL = entry->UseSSL;
             connection.Port = entry->Port;
             connection.PinnedCertificate = entry->Certificate;
         }
+        attempt = true;
     } else {
         // No server given: pick one of the stored servers (discovery is
         // never started from here).
-        if (services.ChooseServer)
-            entry = services.ChooseServer(this);
-        else
+        if (!services.ChooseServer) {
             MessageDlg(
                 tr("No server was given on the command line. Start the console with the server's address, "
                    "for example: halvetra-console /127.0.0.1:3777"),
                 TMsgDlgType::Information, QMessageBox::Ok, this);
+            RequestTermination();
+            return false;
+        }
+        entry = services.ChooseServer(this, nullptr, -1);
         if (!entry) {
             RequestTermination();
             return false;
         }
-        connection.Host = entry->Host;
-        connection.Port = entry->Port;
-        connection.UseSSL = entry->UseSSL;
-        connection.Username = entry->Username;
-        connection.Password = entry->Password;
-        connection.PinnedCertificate = entry->Certificate;
+        connection = connectionFor(*entry);
+        attempt = true;
     }
 
-    if (!MakeConnection(connection, this)) {
-        RequestTermination();
-        return false;
+    // A window without a connection has nothing to show: after a failed or
+    // cancelled attempt the user connects elsewhere or quits.
+    for (;;) {
+        if (attempt) {
+            bool connected = false;
+            Guarded([&] { connected = MakeConnection(connection, this); }, this);
+            if (connected)
+                break;
+            // The user already chose to end (the console update question).
+            if (TerminationRequested())
+                return false;
+        }
+        std::optional<TStoredServer> next;
+        if (services.ChooseServer)
+            Guarded([&] { next = services.ChooseServer(this, &connection, entry ? entry->Index : -1); },
+                    this);
+        if (!next) {
+            RequestTermination();
+            return false;
+        }
+        entry = next;
+        connection = connectionFor(*entry);
+        attempt = true;
     }
     fConnected = true;
+    if (QAction* addView = findChild<QAction*>(QStringLiteral("actAddView")))
+        addView->setEnabled(true);
 
     const bool credentials = !connection.Username.isEmpty() || !connection.Password.isEmpty();
     const bool changedCredentials = credentials && (!entry || entry->Username != connection.Username ||
@@ -686,10 +729,33 @@ void TfrmMain::updateTabBars()
                 if (TViewContainer* c = dockAt(index))
                     c->close();
             });
+            // A tabbed view has no title bar: its tab offers float and close
+            // (double click floats, the context menu has all commands).
+            connect(bar, &QTabBar::tabBarDoubleClicked, this, [dockAt](int index) {
+                if (TViewContainer* c = index >= 0 ? dockAt(index) : nullptr)
+                    c->setFloating(true);
+            });
+            bar->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(bar, &QWidget::customContextMenuRequested, this, [bar, dockAt](const QPoint& pos) {
+                const int index = bar->tabAt(pos);
+                if (TViewContainer* c = index >= 0 ? dockAt(index) : nullptr)
+                    c->ShowMenu(bar->mapToGlobal(pos));
+            });
         }
         for (int i = 0; i < bar->count(); ++i)
             if (TViewContainer* c = dockAt(i))
                 bar->setTabIcon(i, c->windowIcon());
+    }
+    for (TViewContainer* c : Containers()) {
+        bool tabbed = false;
+        if (!c->isFloating())
+            for (QDockWidget* other : tabifiedDockWidgets(c))
+                if (auto* sibling = qobject_cast<TViewContainer*>(other);
+                    sibling && !sibling->IsClosing() && !sibling->isHidden()) {
+                    tabbed = true;
+                    break;
+                }
+        c->SetTabbed(tabbed);
     }
 }
 
@@ -905,7 +971,10 @@ void TfrmMain::dockObjectView(QWidget* view, THVTID id, bool floating)
 
 void TfrmMain::CreateAddView()
 {
-    if (fAddViewOpen)
+    // Every view shows the mirror; over an empty one it would only show
+    // errors.
+    THVTSOAPProxy* proxy = HVTProxy();
+    if (fAddViewOpen || !fConnected || !proxy || !proxy->ObjectsLoaded())
         return;
     fAddViewOpen = true;
     const bool timerWasActive = tmrEmptyArea->isActive();

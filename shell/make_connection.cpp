@@ -99,11 +99,18 @@ bool MakeConnection(TServerConnection& c, QWidget* parent)
             break;
         } catch (const ECertificateException& e) {
             if (!e.Pinned.isEmpty()) {
+                // The control is named as the dialog shows it.
+                const QString manage =
+                    QCoreApplication::translate("TfrmConnectionManageServer", "Manage servers");
+                const QString forget =
+                    QCoreApplication::translate("TfrmConnectionManageServer", "Forget certificate");
                 warn(tr("The server %1 presented a certificate that differs from the one you trusted.\n\n"
                         "Trusted: %2\nPresented: %3\n\n"
                         "The connection was refused. If the server's certificate was replaced on purpose, "
-                        "remove the trusted certificate from its entry in \"Manage servers\".")
-                         .arg(c.Host, FormatFingerprint(e.Pinned), FormatFingerprint(e.Fingerprint)),
+                        "select the server in \"%4\" and click \"%5\"; the next connection then shows "
+                        "the new certificate and asks whether to trust it.")
+                         .arg(ServerDisplayName(c), FormatFingerprint(e.Pinned),
+                              FormatFingerprint(e.Fingerprint), manage, forget),
                      parent);
                 return false;
             }
@@ -137,7 +144,8 @@ bool MakeConnection(TServerConnection& c, QWidget* parent)
                     warn(QString::fromUtf8(e.what()), parent);
                     return false;
                 }
-                if (!login(parent, username, password, savePassword))
+                if (!login(parent, ServerDisplayName(c), ServerDisplayAddress(c), username, password,
+                           savePassword))
                     return false;
                 loggedIn = true;
                 continue;

@@ -78,6 +78,22 @@ TCommandLineServer ServerFromCommandLine(const QStringList& arguments)
     return result;
 }
 
+QString ServerDisplayName(const TServerConnection& c)
+{
+    return c.Name.isEmpty() ? c.Host : c.Name;
+}
+
+QString ServerDisplayAddress(const TServerConnection& c)
+{
+    // An IPv6 address is bracketed so that the port stays readable.
+    const QString host =
+        c.Host.contains(QLatin1Char(':')) ? QLatin1Char('[') + c.Host + QLatin1Char(']') : c.Host;
+    QString address = (c.UseSSL ? QStringLiteral("https://") : QStringLiteral("http://")) + host;
+    if (c.Port != 0)
+        address += QLatin1Char(':') + QString::number(c.Port);
+    return address;
+}
+
 void ChooseProxy(TServerConnection& c)
 {
     ::ChooseProxy(c.Host, c.Port, c.UseSSL, c.ProxyServer, c.ProxyPort);

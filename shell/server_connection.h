@@ -17,6 +17,9 @@ class QWidget;
 
 struct TServerConnection
 {
+    // What the user calls the server (the stored entry's name), empty when
+    // it has none; dialogs then name it by its host.
+    QString Name;
     QString Host;
     int Port = 0; // 0: no port
     bool UseSSL = false;
@@ -60,20 +63,33 @@ struct TConnectionServices
 {
     // First entry for host (case-insensitive) and port (0 = any port).
     std::function<std::optional<TStoredServer>(const QString& host, int port)> SearchServer;
-    // Lets the user pick a stored server; none when cancelled.
-    std::function<std::optional<TStoredServer>(QWidget* parent)> ChooseServer;
+    // Lets the user pick a stored server; none when cancelled (the console
+    // then ends). failed: the server of an attempt that did not connect
+    // (named in the list's prompt and selected when it is stored), none at
+    // a start without a server.
+    std::function<std::optional<TStoredServer>(QWidget* parent, const TServerConnection* failed,
+                                               int failedIndex)>
+        ChooseServer;
     // After a successful connection: store the credentials and/or the
     // pinned certificate into the entry at index, or append a new entry
     // named after the host when index is -1.
     std::function<void(int index, const TServerConnection& connection, bool credentials, bool certificate)>
         RememberServer;
-    // "Login required" with the attempted credentials; false on cancel.
-    std::function<bool(QWidget* parent, QString& username, QString& password, bool& savePassword)> Login;
+    // "Login required" for the server of that name and address, with the
+    // attempted credentials; false on cancel.
+    std::function<bool(QWidget* parent, const QString& serverName, const QString& serverAddress,
+                       QString& username, QString& password, bool& savePassword)>
+        Login;
     // Whether an address lies under the remote-access relay domain.
     std::function<bool(const QString& host)> IsRelayHost;
 
     static TConnectionServices& instance();
 };
+
+// How dialogs name the server of a record: its name, else its host; and its
+// address with scheme and port.
+QString ServerDisplayName(const TServerConnection& connection);
+QString ServerDisplayAddress(const TServerConnection& connection);
 
 // Proxy choice for a connection record (the rules of core/proxy_settings.h,
 // which the command-line client follows too).

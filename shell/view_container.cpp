@@ -114,11 +114,33 @@ void TViewContainer::contextMenuEvent(QContextMenuEvent* event)
         event->ignore();
         return;
     }
+    ShowMenu(event->globalPos());
+}
+
+void TViewContainer::SetTabbed(bool tabbed)
+{
+    if (tabbed == fTabbed)
+        return;
+    fTabbed = tabbed;
+    // An empty widget in place of the title bar hides it; none restores
+    // the standard one.
+    if (tabbed) {
+        auto* none = new QWidget(this);
+        none->setObjectName(QStringLiteral("noTitleBar"));
+        setTitleBarWidget(none);
+    } else if (QWidget* old = titleBarWidget()) {
+        setTitleBarWidget(nullptr);
+        old->deleteLater();
+    }
+}
+
+void TViewContainer::ShowMenu(const QPoint& globalPos)
+{
     QMenu menu(this);
     if (fHelpContext > 0)
         menu.addAction(tr("Rename..."), this, [this] { Guarded([this] { EditCaption(); }, this); });
     menu.addAction(isFloating() ? tr("Dock") : tr("Float"), this, [this] { setFloating(!isFloating()); });
     menu.addSeparator();
     menu.addAction(tr("Close"), this, &QWidget::close);
-    menu.exec(event->globalPos());
+    menu.exec(globalPos);
 }

@@ -32,6 +32,15 @@ public:
     void ForceClose();
     bool IsClosing() const { return fClosing; }
 
+    // While the view is a tab of a group its tab carries the name, float and
+    // close; a second title bar would only repeat them. Alone or floating it
+    // keeps its title bar.
+    void SetTabbed(bool tabbed);
+    bool TitleBarShown() const { return !fTabbed; }
+    // The commands of the title bar and of the tab (rename, float or dock,
+    // close).
+    void ShowMenu(const QPoint& globalPos);
+
     // The 24 x 24 tab image made from the view's 16 x 16 icon.
     static QIcon TabImage(const QIcon& viewIcon);
 
@@ -50,4 +59,5 @@ private:
     int fHelpContext = 0;
     bool fClosing = false;
     bool fForce = false;
+    bool fTabbed = false;
 };

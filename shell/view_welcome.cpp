@@ -398,8 +398,17 @@ void TfrmViewWelcome::ConfigureVisualization()
     THVTSOAPProxy* proxy = HVTProxy();
     if (!proxy)
         return;
+    const bool none = proxy->GetInstanceListByModuleID(QLatin1String(kVistrelConfigurator)).empty();
+    // Everything this leads to must be there before a configurator is
+    // created: a new instance nobody can open would stay on the server.
+    const auto& ext = TMainExtensions::instance();
+    if (!ext.EditInstanceView || (!none && !ext.SelectConfigurator)) {
+        MessageDlg(tr("This function is not available in this build."), TMsgDlgType::Information,
+                   QMessageBox::Ok, this);
+        return;
+    }
     THVTID id = 0;
-    if (proxy->GetInstanceListByModuleID(QLatin1String(kVistrelConfigurator)).empty()) {
+    if (none) {
         id = createConfigurator();
     } else {
         const THVTID chosen = mainInterface().CreateSelectConfigurator(QLatin1String(kVistrelConfigurator));

@@ -251,7 +251,8 @@ TEST_F(ConnectFixture, LoginDialogPresetsSaveAndFocus)
         d.chkSavePassword->setChecked(false);
         return int(QDialog::Accepted);
     });
-    EXPECT_TRUE(TfrmConnectionLogin::Execute(nullptr, user, pass, save));
+    EXPECT_TRUE(TfrmConnectionLogin::Execute(nullptr, QStringLiteral("Home"),
+                                             QStringLiteral("https://home:3777"), user, pass, save));
     EXPECT_EQ(pass, QStringLiteral("new"));
     EXPECT_FALSE(save);
 
@@ -262,7 +263,8 @@ TEST_F(ConnectFixture, LoginDialogPresetsSaveAndFocus)
         return int(QDialog::Rejected);
     });
     QString u2, p2;
-    EXPECT_FALSE(TfrmConnectionLogin::Execute(nullptr, u2, p2, save));
+    EXPECT_FALSE(TfrmConnectionLogin::Execute(nullptr, QStringLiteral("Home"),
+                                              QStringLiteral("https://home:3777"), u2, p2, save));
 }
 
 TEST_F(ConnectFixture, ChooseServerReturnsTheSelectedEntry)

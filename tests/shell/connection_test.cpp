@@ -1,13 +1,17 @@
 // The start-up's connection paths against the demo server: command-line
 // forms, stored entries, login, refusals, certificates and the version test.
+#include "connect/connection_manage_server.h"
 #include "shell/view_container.h"
 #include "tests/shell/shell_fixture.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -243,14 +247,136 @@ TEST_F(ConnectionTest, RedirectOutsideTheRelayIsAPlainError)
     EXPECT_TRUE(boxTexts().front().contains(QStringLiteral("302"))) << boxTexts().front().toStdString();
 }
 
-TEST_F(ConnectionTest, PortThatIsNoNumberKeepsTheWindowWithoutConnection)
+// A window without a connection has nothing to show: after a failed or
+// cancelled attempt the stored list is offered (naming the server that
+// failed, which is selected when stored); a pick connects there, "Quit" ends.
+TEST_F(ConnectionTest, FailedOrCancelledConnectionOffersTheServerListOrQuit)
 {
-    TfrmMain& w = startConsole({QStringLiteral("/127.0.0.1:37x7")});
-    EXPECT_FALSE(w.Connected());
-    EXPECT_FALSE(TerminationRequested());
-    ASSERT_EQ(TDialogScript::Log().size(), 1u);
-    EXPECT_EQ(TDialogScript::Log().front().Type, TMsgDlgType::Error);
-    EXPECT_EQ(boxTexts().front(), QStringLiteral("'37x7' is not a valid integer value"));
+    ASSERT_TRUE(startServer({QStringLiteral("--demo"), QStringLiteral("--user"), QStringLiteral("admin")},
+                            withPassword(QStringLiteral("secret"))));
+    TServerEntry good;
+    good.name = QStringLiteral("Good");
+    good.host = server->host();
+    good.port = server->port();
+    good.username = QStringLiteral("admin");
+    servers->AddServer(good, QStringLiteral("secret"));
+    TServerEntry gone;
+    gone.name = QStringLiteral("Gone");
+    gone.host = QStringLiteral("127.0.0.1");
+    gone.port = 1; // nothing listens there
+    servers->AddServer(gone, QString());
+
+    struct Case
+    {
+        const char* why;
+        QStringList arguments;
+        std::function<void()> prepare;
+        int boxes;           // boxes shown before the list
+        QString shownServer; // how the prompt names the server
+        int selected;        // the row selected at first
+    };
+    const QList<Case> cases = {
+        {"unreachable stored server",
+         {QStringLiteral("/127.0.0.1:1")},
+         [] {},
+         1,
+         QStringLiteral("Gone (http://127.0.0.1:1)"),
+         1},
+        {"cancelled login",
+         {QStringLiteral("/localhost:%1").arg(server->port())},
+         [] { TDialogScript::PushDialog([](QDialog&) { return int(QDialog::Rejected); }); },
+         0,
+         QStringLiteral("localhost (http://localhost:%1)").arg(server->port()),
+         -1},
+        {"port that is no number",
+         {QStringLiteral("/127.0.0.1:37x7")},
+         [] {},
+         1,
+         QStringLiteral("127.0.0.1 (http://127.0.0.1)"),
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        QString prompt;
+        int selected = -2;
+        QStringList buttons;
+        bool viewsBehind = true;
+        bool addViewEnabled = true;
+        // The list is answered first with "Quit", then (second round) with
+        // the good server.
+        for (bool pick : {false, true}) {
+            freshMirror();
+            c.prepare();
+            TDialogScript::PushDialog([&, pick](QDialog& d) {
+                auto& dialog = dynamic_cast<TfrmConnectionManageServer&>(d);
+                if (auto* label = dialog.findChild<QLabel*>(QStringLiteral("lblPrompt")))
+                    prompt = label->text();
+                selected = dialog.SelectedIndex();
+                buttons = QStringList{dialog.btnOK->text(), dialog.btnCancel->text()};
+                viewsBehind = !main->Containers().isEmpty();
+                main->CreateAddView(); // must not open anything over the empty mirror
+                addViewEnabled = main->findChild<QAction*>(QStringLiteral("actAddView"))->isEnabled();
+                if (!pick)
+                    return int(QDialog::Rejected);
+                for (int i = 0; i < dialog.lvServers->topLevelItemCount(); ++i)
+                    if (dialog.lvServers->topLevelItem(i)->text(0) == QStringLiteral("Good"))
+                        dialog.lvServers->setCurrentItem(dialog.lvServers->topLevelItem(i));
+                return int(QDialog::Accepted);
+            });
+            TfrmMain& w = startConsole(c.arguments);
+            EXPECT_EQ(int(TDialogScript::Log().size()), c.boxes)
+                << boxTexts().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(TDialogScript::PendingAnswers(), 0);
+            EXPECT_TRUE(prompt.contains(c.shownServer)) << prompt.toStdString();
+            EXPECT_EQ(selected, c.selected);
+            EXPECT_EQ(buttons, (QStringList{QStringLiteral("Connect"), QStringLiteral("Quit")}));
+            EXPECT_FALSE(viewsBehind);
+            EXPECT_FALSE(addViewEnabled);
+            if (!pick) {
+                EXPECT_FALSE(w.Connected());
+                EXPECT_TRUE(TerminationRequested());
+                EXPECT_TRUE(w.Containers().isEmpty());
+            } else {
+                ASSERT_TRUE(w.Connected()) << boxTexts().join(QLatin1Char('\n')).toStdString();
+                EXPECT_FALSE(TerminationRequested());
+                EXPECT_EQ(w.windowTitle(), kTitle + QStringLiteral(" [Good]"));
+                EXPECT_FALSE(w.Containers().isEmpty());
+                EXPECT_TRUE(w.findChild<QAction*>(QStringLiteral("actAddView"))->isEnabled());
+            }
+        }
+    }
+}
+
+TEST_F(ConnectionTest, LoginDialogNamesTheServerThatAsks)
+{
+    ASSERT_TRUE(startServer({QStringLiteral("--demo"), QStringLiteral("--user"), QStringLiteral("admin")},
+                            withPassword(QStringLiteral("secret"))));
+    QStringList shown;
+    auto answer = [&shown] {
+        TDialogScript::PushDialog([&shown](QDialog& d) {
+            auto& dialog = dynamic_cast<TfrmConnectionLogin&>(d);
+            shown << dialog.lblServer->text() + QLatin1Char('|') + dialog.lblAddress->text();
+            dialog.edUsername->setText(QStringLiteral("admin"));
+            dialog.edPassword->setText(QStringLiteral("secret"));
+            return int(QDialog::Accepted);
+        });
+    };
+    // Without a stored entry the host names it; with one, the entry's name.
+    answer();
+    EXPECT_TRUE(startConsole({address()}).Connected());
+    TServerEntry entry;
+    entry.name = QStringLiteral("Holiday home");
+    entry.host = server->host();
+    entry.port = server->port();
+    servers->AddServer(entry, QString());
+    freshMirror();
+    answer();
+    EXPECT_TRUE(startConsole({address()}).Connected());
+    const QString at = QStringLiteral("Address: http://127.0.0.1:%1").arg(server->port());
+    EXPECT_EQ(
+        shown,
+        (QStringList{QStringLiteral("The server 127.0.0.1 asks for a user name and password.|") + at,
+                     QStringLiteral("The server Holiday home asks for a user name and password.|") + at}));
 }
 
 TEST_F(ConnectionTest, WithoutAServerTheStoredListIsOffered)
@@ -263,7 +389,7 @@ TEST_F(ConnectionTest, WithoutAServerTheStoredListIsOffered)
     servers->AddServer(entry, QString());
     auto& services = TConnectionServices::instance();
     int offered = 0;
-    services.ChooseServer = [&](QWidget*) -> std::optional<TStoredServer> {
+    services.ChooseServer = [&](QWidget*, const TServerConnection*, int) -> std::optional<TStoredServer> {
         ++offered;
         return services.SearchServer(server->host(), server->port());
     };
@@ -273,7 +399,9 @@ TEST_F(ConnectionTest, WithoutAServerTheStoredListIsOffered)
     EXPECT_EQ(w.windowTitle(), kTitle + QStringLiteral(" [Picked]"));
 
     freshMirror();
-    services.ChooseServer = [](QWidget*) { return std::optional<TStoredServer>(); };
+    services.ChooseServer = [](QWidget*, const TServerConnection*, int) {
+        return std::optional<TStoredServer>();
+    };
     TfrmMain& w2 = startConsole({});
     EXPECT_FALSE(w2.Connected());
     EXPECT_TRUE(TerminationRequested());
@@ -317,6 +445,31 @@ TEST_F(ConnectionTest, UntrustedCertificateIsPinnedAfterTheUserTrustsIt)
     text.remove(QLatin1Char(':')).remove(QLatin1Char('\n'));
     EXPECT_TRUE(text.contains(otherPin.toUpper())) << text.toStdString();
     EXPECT_TRUE(text.contains(fingerprint.toUpper())) << text.toStdString();
+    EXPECT_TRUE(
+        boxTexts().front().contains(QStringLiteral("\"Manage servers\" and click \"Forget certificate\"")))
+        << boxTexts().front().toStdString();
+
+    // The list offered after the refusal has that control: forgetting the
+    // pin there and connecting asks to trust the server's certificate again.
+    freshMirror();
+    bool trustAsked = false;
+    TDialogScript::PushDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<TfrmConnectionManageServer&>(d);
+        EXPECT_EQ(dialog.SelectedIndex(), 0);
+        EXPECT_TRUE(dialog.btnForgetCertificate->isEnabled());
+        TDialogScript::PushAnswer(QMessageBox::Yes);
+        dialog.btnForgetCertificate->click();
+        EXPECT_FALSE(dialog.btnForgetCertificate->isEnabled());
+        TDialogScript::PushDialog([&](QDialog&) {
+            trustAsked = true;
+            return int(QDialog::Accepted);
+        });
+        return int(QDialog::Accepted);
+    });
+    TfrmMain& renewed = startConsole({QStringLiteral("/url"), url});
+    EXPECT_TRUE(renewed.Connected()) << boxTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(trustAsked);
+    EXPECT_EQ(servers->GetServers().front().certificateSha256.toLower(), fingerprint.toLower());
 }
 
 TEST_F(ConnectionTest, DeclinedCertificateEndsTheAttempt)
