@@ -750,8 +750,10 @@ void TfrmMain::updateTabBars()
         bool tabbed = false;
         if (!c->isFloating())
             for (QDockWidget* other : tabifiedDockWidgets(c))
+                // A floating view keeps its place in the group to come back
+                // to, but the group shows no tab for it meanwhile.
                 if (auto* sibling = qobject_cast<TViewContainer*>(other);
-                    sibling && !sibling->IsClosing() && !sibling->isHidden()) {
+                    sibling && !sibling->IsClosing() && !sibling->isHidden() && !sibling->isFloating()) {
                     tabbed = true;
                     break;
                 }

@@ -9,6 +9,19 @@
 #include <QPainter>
 #include <QUuid>
 
+namespace {
+
+// Takes the title bar's place while the view is a tab; of no size at all.
+class TNoTitleBar : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return QSize(0, 0); }
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
+};
+
+} // namespace
+
 TViewContainer::TViewContainer(QWidget* view, QWidget* mainWindow)
     : QDockWidget(mainWindow), fView(view), fKey(QUuid::createUuid().toString())
 {
@@ -125,7 +138,7 @@ void TViewContainer::SetTabbed(bool tabbed)
     // An empty widget in place of the title bar hides it; none restores
     // the standard one.
     if (tabbed) {
-        auto* none = new QWidget(this);
+        auto* none = new TNoTitleBar(this);
         none->setObjectName(QStringLiteral("noTitleBar"));
         setTitleBarWidget(none);
     } else if (QWidget* old = titleBarWidget()) {

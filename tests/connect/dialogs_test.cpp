@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTreeWidget>
 
@@ -245,6 +247,8 @@ TEST_F(ConnectFixture, LoginDialogPresetsSaveAndFocus)
         auto& d = dynamic_cast<TfrmConnectionLogin&>(dialog);
         d.show();
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Login required"));
+        EXPECT_TRUE(d.lblServer->text().contains(QStringLiteral("Home")));
+        EXPECT_EQ(d.lblAddress->text(), QStringLiteral("Address: https://home:3777"));
         EXPECT_TRUE(d.chkSavePassword->isChecked());
         EXPECT_EQ(d.focusWidget(), d.edPassword);
         d.edPassword->setText(QStringLiteral("new"));
@@ -287,4 +291,42 @@ TEST_F(ConnectFixture, ChooseServerReturnsTheSelectedEntry)
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Please select a server to connect to!")});
     // Cancel (an unanswered dialog is rejected).
     EXPECT_EQ(ChooseServer(list), std::nullopt);
+}
+
+TEST_F(ConnectFixture, ForgetCertificateAsksAndClearsOnlyThatEntrysPin)
+{
+    TServerList list(settingsFile());
+    TServerEntry pinned;
+    pinned.name = pinned.host = QStringLiteral("pinned.local");
+    pinned.certificateSha256 = QStringLiteral("ab12");
+    list.AddServer(pinned, QString());
+    TServerEntry plain;
+    plain.name = plain.host = QStringLiteral("plain.local");
+    list.AddServer(plain, QString());
+    TfrmConnectionManageServer dlg(list);
+    auto select = [&](const QString& name) {
+        for (int i = 0; i < dlg.lvServers->topLevelItemCount(); ++i)
+            if (dlg.lvServers->topLevelItem(i)->text(0) == name)
+                dlg.lvServers->setCurrentItem(dlg.lvServers->topLevelItem(i));
+    };
+    select(QStringLiteral("plain.local"));
+    EXPECT_FALSE(dlg.btnForgetCertificate->isEnabled());
+    select(QStringLiteral("pinned.local"));
+    ASSERT_TRUE(dlg.btnForgetCertificate->isEnabled());
+
+    TDialogScript::PushAnswer(QMessageBox::No);
+    dlg.btnForgetCertificate->click();
+    EXPECT_EQ(list.GetServers()[0].certificateSha256, QStringLiteral("ab12"));
+    EXPECT_EQ(TDialogScript::Log().back().Type, TMsgDlgType::Confirmation);
+    EXPECT_TRUE(boxTexts().back().contains(QStringLiteral("pinned.local")));
+
+    TDialogScript::PushAnswer(QMessageBox::Yes);
+    dlg.btnForgetCertificate->click();
+    EXPECT_TRUE(list.GetServers()[0].certificateSha256.isEmpty());
+    EXPECT_FALSE(dlg.btnForgetCertificate->isEnabled());
+    // Saved at once, like every change of the dialog.
+    TServerList stored(settingsFile());
+    ASSERT_EQ(stored.GetServers().size(), 2u);
+    EXPECT_TRUE(stored.GetServers()[0].certificateSha256.isEmpty());
+    EXPECT_EQ(stored.GetServers()[1].host, QStringLiteral("plain.local"));
 }

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -503,6 +504,114 @@ TEST_F(MainWindowTest, WelcomeLinksGoThroughTheMainInterface)
     EXPECT_EQ(hooks.OpenedURLs, QStringList{QStringLiteral("http://127.0.0.1:%1/").arg(server->port())});
     emit welcome->Link(QStringLiteral("Listview"))->clicked();
     EXPECT_EQ(TDialogScript::Texts().last(), QStringLiteral("This function is not available in this build."));
+}
+
+// "Configure Visualization" leads to the instance configuration (and, with
+// configurators on the server, to their picker): while that cannot open, no
+// configurator is created on the server.
+TEST_F(MainWindowTest, ConfigureVisualizationChangesNothingOnTheServerWhileItCannotOpen)
+{
+    const QString notAvailable = QStringLiteral("This function is not available in this build.");
+    auto& ext = TMainExtensions::instance();
+    auto configure = [&](TfrmMain& w) {
+        TDialogScript::Reset();
+        auto* welcome = qobject_cast<TfrmViewWelcome*>(w.Containers().first()->View());
+        const auto before = server->recordedMethods().size();
+        emit welcome->Link(QStringLiteral("Configure Visualization"))->clicked();
+        return server->recordedMethods().mid(before);
+    };
+    QList<THVTID> opened;
+    auto editView = [&](THVTID id) -> QWidget* {
+        opened << id;
+        return new TObjectView(id, QStringLiteral("Configurator"), otInstance);
+    };
+
+    // A server without a configurator: one would be created.
+    ASSERT_TRUE(startServer({}));
+    TfrmMain& w = startConsole({address()});
+    ASSERT_TRUE(w.Connected());
+    EXPECT_TRUE(configure(w).isEmpty());
+    EXPECT_EQ(boxTexts(), QStringList{notAvailable});
+    ext.EditInstanceView = editView;
+    EXPECT_EQ(configure(w),
+              (QStringList{QStringLiteral("HVT_CreateInstance"), QStringLiteral("HVT_SetName")}));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_NE(opened.front(), 0);
+
+    // The demo home has one: the picker must be there as well.
+    ASSERT_TRUE(startServer());
+    freshMirror();
+    ext.EditInstanceView = nullptr;
+    TfrmMain& demo = startConsole({address()});
+    ASSERT_TRUE(demo.Connected());
+    ext.EditInstanceView = editView;
+    EXPECT_TRUE(configure(demo).isEmpty());
+    EXPECT_EQ(boxTexts(), QStringList{notAvailable});
+    ext.SelectConfigurator = [](QWidget*, const QString&) { return THVTID(0); }; // "create a new one"
+    opened.clear();
+    EXPECT_EQ(configure(demo),
+              (QStringList{QStringLiteral("HVT_CreateInstance"), QStringLiteral("HVT_SetName")}));
+    EXPECT_EQ(opened.size(), 1);
+}
+
+// A view that is a tab of a group shows its name once, on the tab; alone or
+// floating it has its title bar. Float and close are on the tab.
+TEST_F(MainWindowTest, TabbedViewsHaveNoSecondTitleBar)
+{
+    TfrmMain& w = connected();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto settle = [] { QTest::qWait(50); };
+    // How far the view sits below the top of its container: the title bar.
+    auto titleHeight = [](TViewContainer* c) { return c->View()->geometry().top(); };
+    settle();
+    TViewContainer* welcome = w.Containers().first();
+    EXPECT_TRUE(welcome->TitleBarShown());
+    EXPECT_GT(titleHeight(welcome), 8);
+
+    TViewContainer* a = w.DockView(new TObjectView(1, QStringLiteral("A")));
+    settle();
+    EXPECT_FALSE(welcome->TitleBarShown());
+    EXPECT_FALSE(a->TitleBarShown());
+    EXPECT_LT(titleHeight(a), 4);
+
+    // Floating brings the title bar back, for the floating view and for the
+    // one left alone; docking again hides both.
+    a->setFloating(true);
+    settle();
+    EXPECT_TRUE(a->TitleBarShown()); // the window's own frame, as the platform draws it
+    EXPECT_EQ(a->titleBarWidget(), nullptr);
+    EXPECT_TRUE(welcome->TitleBarShown());
+    EXPECT_GT(titleHeight(welcome), 8);
+    a->setFloating(false);
+    settle();
+    EXPECT_FALSE(a->isFloating());
+    EXPECT_FALSE(a->TitleBarShown());
+    EXPECT_FALSE(welcome->TitleBarShown());
+
+    // The tab floats on a double click and closes with its button.
+    auto tabOf = [&w](TViewContainer* c) -> std::pair<QTabBar*, int> {
+        for (QTabBar* bar : w.findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly))
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->isVisible() && bar->tabText(i) == c->windowTitle())
+                    return {bar, i};
+        return {nullptr, -1};
+    };
+    auto [bar, index] = tabOf(a);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->tabsClosable());
+    emit bar->tabBarDoubleClicked(index);
+    settle();
+    EXPECT_TRUE(a->isFloating());
+    EXPECT_TRUE(a->TitleBarShown());
+    a->setFloating(false);
+    settle();
+    std::tie(bar, index) = tabOf(a);
+    ASSERT_NE(bar, nullptr);
+    emit bar->tabCloseRequested(index);
+    settle();
+    EXPECT_FALSE(w.Containers().contains(a));
+    EXPECT_TRUE(welcome->TitleBarShown());
 }
 
 TEST_F(MainWindowTest, RecordSwitchOpensTheVisualizationInAWebsiteView)
