@@ -733,7 +733,7 @@ void TfrmMain::updateTabBars()
             // (double click floats, the context menu has all commands).
             connect(bar, &QTabBar::tabBarDoubleClicked, this, [dockAt](int index) {
                 if (TViewContainer* c = index >= 0 ? dockAt(index) : nullptr)
-                    c->setFloating(true);
+                    c->Float();
             });
             bar->setContextMenuPolicy(Qt::CustomContextMenu);
             connect(bar, &QWidget::customContextMenuRequested, this, [bar, dockAt](const QPoint& pos) {

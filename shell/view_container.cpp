@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QUuid>
@@ -147,12 +148,39 @@ void TViewContainer::SetTabbed(bool tabbed)
     }
 }
 
+void TViewContainer::Float()
+{
+    if (isFloating())
+        return;
+    QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
+    setFloating(true);
+    if (!main)
+        return;
+    // Qt places it where the dock was laid out last: over the whole docking
+    // area, or, for a tab that was never current, off the screen. The first
+    // time it goes over the middle of the main window; later it comes back
+    // where the user left it, as long as that is on a screen.
+    const QRect area = main->frameGeometry();
+    const bool first = !fFloatedBefore;
+    fFloatedBefore = true;
+    if (!first && QGuiApplication::screenAt(frameGeometry().center()))
+        return;
+    QRect r(QPoint(0, 0), (area.size() * 2 / 3).expandedTo(QSize(400, 300)));
+    r.moveCenter(area.center());
+    setGeometry(r);
+}
+
 void TViewContainer::ShowMenu(const QPoint& globalPos)
 {
     QMenu menu(this);
     if (fHelpContext > 0)
         menu.addAction(tr("Rename..."), this, [this] { Guarded([this] { EditCaption(); }, this); });
-    menu.addAction(isFloating() ? tr("Dock") : tr("Float"), this, [this] { setFloating(!isFloating()); });
+    menu.addAction(isFloating() ? tr("Dock") : tr("Float"), this, [this] {
+        if (isFloating())
+            setFloating(false);
+        else
+            Float();
+    });
     menu.addSeparator();
     menu.addAction(tr("Close"), this, &QWidget::close);
     menu.exec(globalPos);

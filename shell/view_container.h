@@ -37,6 +37,9 @@ public:
     // keeps its title bar.
     void SetTabbed(bool tabbed);
     bool TitleBarShown() const { return !fTabbed; }
+    // Takes the view out of the docking area into a window of its own, on
+    // the screen (a tab that was never shown has no useful place of its own).
+    void Float();
     // The commands of the title bar and of the tab (rename, float or dock,
     // close).
     void ShowMenu(const QPoint& globalPos);
@@ -60,4 +63,5 @@ private:
     bool fClosing = false;
     bool fForce = false;
     bool fTabbed = false;
+    bool fFloatedBefore = false;
 };

@@ -597,15 +597,21 @@ TEST_F(MainWindowTest, TabbedViewsHaveNoSecondTitleBar)
                     return {bar, i};
         return {nullptr, -1};
     };
-    auto [bar, index] = tabOf(a);
+    // The welcome tab is not the current one: it has never been laid out,
+    // yet it floats over the middle of the main window, not off the screen.
+    auto [bar, index] = tabOf(welcome);
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->tabsClosable());
     emit bar->tabBarDoubleClicked(index);
     settle();
-    EXPECT_TRUE(a->isFloating());
+    EXPECT_TRUE(welcome->isFloating());
+    EXPECT_TRUE(welcome->TitleBarShown());
     EXPECT_TRUE(a->TitleBarShown());
-    a->setFloating(false);
+    EXPECT_EQ(welcome->frameGeometry().center(), w.frameGeometry().center());
+    EXPECT_LT(welcome->width(), w.width());
+    welcome->setFloating(false);
     settle();
+    EXPECT_FALSE(welcome->TitleBarShown());
     std::tie(bar, index) = tabOf(a);
     ASSERT_NE(bar, nullptr);
     emit bar->tabCloseRequested(index);
