@@ -52,7 +52,7 @@ TfrmConnectionLogin::TfrmConnectionLogin(QWidget* parent) : QDialog(parent)
     layout->addSpacing(6);
     layout->addLayout(form);
     layout->addWidget(buttons);
-    setMinimumWidth(320);
+    setMinimumWidth(420);
 }
 
 void TfrmConnectionLogin::setServer(const QString& name, const QString& address)

@@ -296,7 +296,8 @@ std::optional<int> ChooseServer(TServerList& servers, QWidget* parent, const TCh
         prompt->setObjectName(QStringLiteral("lblPrompt"));
         prompt->setTextFormat(Qt::PlainText);
         prompt->setWordWrap(true);
-        static_cast<QVBoxLayout*>(dialog.layout())->insertWidget(0, prompt);
+        // Below the header and its line, above the list.
+        static_cast<QVBoxLayout*>(dialog.layout())->insertWidget(2, prompt);
     }
     if (!options.AcceptText.isEmpty())
         dialog.btnOK->setText(options.AcceptText);

@@ -334,9 +334,14 @@ bool TfrmMain::connectToServer()
                 return false;
         }
         std::optional<TStoredServer> next;
+        // Nothing is loading while the user chooses.
+        const bool busy = frmLoading->isVisible();
+        frmLoading->hide();
         if (services.ChooseServer)
             Guarded([&] { next = services.ChooseServer(this, &connection, entry ? entry->Index : -1); },
                     this);
+        if (busy && next && frmLoading->Counter() > 0)
+            frmLoading->show();
         if (!next) {
             RequestTermination();
             return false;

@@ -118,7 +118,9 @@ bool MakeConnection(TServerConnection& c, QWidget* parent)
                 warn(QString::fromUtf8(e.what()), parent);
                 return false;
             }
-            if (!TrustCertificate(parent, c.Host, e.Fingerprint))
+            const QString server =
+                c.Name.isEmpty() || c.Name == c.Host ? c.Host : QStringLiteral("%1 (%2)").arg(c.Name, c.Host);
+            if (!TrustCertificate(parent, server, e.Fingerprint))
                 return false;
             c.PinnedCertificate = e.Fingerprint;
             c.CertificateTrusted = true;
