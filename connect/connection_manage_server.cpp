@@ -318,10 +318,15 @@ std::optional<int> ChooseServer(TServerList& servers, QWidget* parent, const TCh
         const int index = dialog.SelectedIndex();
         if (index >= 0)
             return index;
-        if (servers.GetServers().empty())
-            return std::nullopt;
-        MessageDlg(QCoreApplication::translate("TfrmConnectionManageServer",
-                                               "Please select a server to connect to!"),
-                   TMsgDlgType::Information, QMessageBox::Ok, &dialog);
+        // Accepting means connecting; an empty list gets a hint instead of
+        // ending the choice.
+        MessageDlg(
+            servers.GetServers().empty()
+                ? QCoreApplication::translate("TfrmConnectionManageServer",
+                                              "There is no server in the list yet. Add one with \"%1\".")
+                      .arg(dialog.btnNew->text())
+                : QCoreApplication::translate("TfrmConnectionManageServer",
+                                              "Please select a server to connect to!"),
+            TMsgDlgType::Information, QMessageBox::Ok, &dialog);
     }
 }

@@ -291,6 +291,12 @@ TEST_F(ConnectFixture, ChooseServerReturnsTheSelectedEntry)
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Please select a server to connect to!")});
     // Cancel (an unanswered dialog is rejected).
     EXPECT_EQ(ChooseServer(list), std::nullopt);
+
+    // Accepting an empty list points to "New" and keeps the choice open.
+    TServerList none(settingsFile() + QStringLiteral(".empty"));
+    TDialogScript::PushDialog([](QDialog&) { return int(QDialog::Accepted); });
+    EXPECT_EQ(ChooseServer(none), std::nullopt);
+    EXPECT_EQ(boxTexts().last(), QStringLiteral("There is no server in the list yet. Add one with \"New\"."));
 }
 
 TEST_F(ConnectFixture, ForgetCertificateAsksAndClearsOnlyThatEntrysPin)
