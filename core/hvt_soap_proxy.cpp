@@ -712,7 +712,7 @@ void THVTSOAPProxy::LoadAll()
     // first parse, copied over the front of the (no longer needed) response
     // buffer, and parsed there again, so the second parse reuses memory that
     // is already mapped.
-    std::string body;
+    hvt::TLargeString body;
     simdjson::dom::parser parser;
     hvt::rpc_detail::BoundParserDepth(parser);
     element root;
@@ -721,6 +721,7 @@ void THVTSOAPProxy::LoadAll()
     try {
         body = hvt::rpc_detail::CallRPCRawBodyUnchecked(QStringLiteral("HVT_GetSnapshot"),
                                                         nlohmann::json::array());
+        hvt::rpc_detail::PrepareParser(parser, body.size());
         element envelope;
         object envObj;
         if (const auto rc = parser.parse(body.data(), body.size(), false).get(envelope))

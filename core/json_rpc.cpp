@@ -1,4 +1,5 @@
 #include "core/json_rpc.h"
+#include "core/huge_pages.h"
 #include "core/json_bounded.h"
 #include "core/json_rpc_p.h"
 
@@ -70,8 +71,8 @@ struct ThreadClient
 {
     CURL* curl = nullptr;
     bool initialized = false;
-    std::string configKey; // what the open connection was made for
-    std::string buffer;    // reused response buffer of CallRPC
+    std::string configKey;    // what the open connection was made for
+    hvt::TLargeString buffer; // reused response buffer of CallRPC
     char errorText[CURL_ERROR_SIZE] = {};
     hvt::rpc_detail::TFakeTransport fake; // tests and fuzzing: no network
 
@@ -88,7 +89,7 @@ thread_local ThreadClient tClient;
 // runs inside curl_easy_perform on the same thread and reports into it.
 struct Exchange
 {
-    std::string* body = nullptr;
+    hvt::TLargeString* body = nullptr;
     size_t maxBody = 0;
     bool tooLarge = false;
     unsigned long long announcedLength = 0; // Content-Length of a refused answer; 0 when unknown
@@ -370,7 +371,7 @@ CURLcode performFake(const hvt::rpc_detail::TFakeTransport& fake, Exchange& ex)
 
 // Sends one request and receives the whole answer into `body`. Transport and
 // TLS failures raise here; HTTP status handling is the caller's.
-void perform(const QString& methodName, const nlohmann::json& params, std::string& body, Reply& reply,
+void perform(const QString& methodName, const nlohmann::json& params, hvt::TLargeString& body, Reply& reply,
              bool raw)
 {
     ThreadClient& client = tClient;
@@ -508,14 +509,14 @@ void perform(const QString& methodName, const nlohmann::json& params, std::strin
     reply.location = std::move(ex.location);
 }
 
-void addPadding(std::string& body)
+void addPadding(hvt::TLargeString& body)
 {
     const size_t n = body.size();
     body.append(kBodyPadding, '\0');
     body.resize(n);
 }
 
-[[noreturn]] void throwStatusError(const Reply& reply, const std::string& body)
+[[noreturn]] void throwStatusError(const Reply& reply, std::string_view body)
 {
     const QString statusText = QString::fromUtf8(reply.reason.data(), qsizetype(reply.reason.size()));
     const nlohmann::json parsed = hvt::ParseJsonBounded(body);
@@ -658,7 +659,7 @@ void FinalizeRPCForThread()
     }
     client.initialized = false;
     client.configKey.clear();
-    std::string().swap(client.buffer);
+    hvt::TLargeString().swap(client.buffer);
 }
 
 bool IsRPCInitializedForThread()
@@ -668,15 +669,15 @@ bool IsRPCInitializedForThread()
 
 nlohmann::json CallRPC(const QString& methodName, const nlohmann::json& params)
 {
-    std::string& body = tClient.buffer;
+    hvt::TLargeString& body = tClient.buffer;
     // The buffer is kept for the next call, unless one big answer grew it.
     struct Trim
     {
-        std::string& b;
+        hvt::TLargeString& b;
         ~Trim()
         {
             if (b.capacity() > (size_t(8) << 20))
-                std::string().swap(b);
+                hvt::TLargeString().swap(b);
         }
     } trim{body};
     Reply reply;
@@ -701,7 +702,7 @@ nlohmann::json CallRPC(const QString& methodName, const nlohmann::json& params)
 
 std::string CallRPCRawBody(const QString& methodName, const nlohmann::json& params)
 {
-    std::string body = hvt::rpc_detail::CallRPCRawBodyUnchecked(methodName, params);
+    const hvt::TLargeString body = hvt::rpc_detail::CallRPCRawBodyUnchecked(methodName, params);
     simdjson::dom::parser parser;
     hvt::rpc_detail::BoundParserDepth(parser);
     simdjson::dom::element root;
@@ -714,7 +715,14 @@ std::string CallRPCRawBody(const QString& methodName, const nlohmann::json& para
     simdjson::dom::element err;
     if (!rootObj["error"].get(err))
         throw error(errorMessageOf(hvt::ParseJsonBounded(simdjson::minify(err))));
-    return body;
+    // A copy with the same padding: this call serves tests and tools, the
+    // snapshot load keeps the body where it was received.
+    std::string copy;
+    copy.reserve(body.size() + kBodyPadding);
+    copy.assign(body.data(), body.size());
+    copy.append(kBodyPadding, '\0');
+    copy.resize(body.size());
+    return copy;
 }
 
 void SetRPCTimeouts(const TRPCTimeouts& timeouts)
@@ -773,9 +781,9 @@ QString GetRPCUsername()
 
 namespace hvt::rpc_detail {
 
-std::string CallRPCRawBodyUnchecked(const QString& methodName, const nlohmann::json& params)
+hvt::TLargeString CallRPCRawBodyUnchecked(const QString& methodName, const nlohmann::json& params)
 {
-    std::string body;
+    hvt::TLargeString body;
     Reply reply;
     perform(methodName, params, body, reply, true);
     if (reply.status != 200)
@@ -819,6 +827,22 @@ void BoundParserDepth(simdjson::dom::parser& parser)
     // On failure the parser keeps its own (non-recursive) default depth.
     if (parser.allocate(simdjson::dom::MINIMAL_DOCUMENT_CAPACITY, hvt::kMaxJsonDepth) != simdjson::SUCCESS)
         return;
+}
+
+void PrepareParser(simdjson::dom::parser& parser, size_t length)
+{
+    if (length <= parser.capacity() || length < hvt::kLargeBufferSize)
+        return;
+    if (parser.allocate(length, hvt::kMaxJsonDepth) != simdjson::SUCCESS)
+        return;
+    // simdjson sizes its buffers from the capacity: the tape holds at least
+    // one 8-byte word, the string buffer at least 5/3 bytes and the
+    // structural index at least one 4-byte entry per input byte. Advising
+    // these lower bounds never reaches past a buffer.
+    hvt::AdviseHugePages(parser.doc.tape.get(), length * sizeof(uint64_t));
+    hvt::AdviseHugePages(parser.doc.string_buf.get(), length / 3 * 5);
+    if (parser.implementation)
+        hvt::AdviseHugePages(parser.implementation->structural_indexes.get(), length * sizeof(uint32_t));
 }
 
 void SetFakeTransportForThread(TFakeTransport transport)

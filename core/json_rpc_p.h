@@ -2,6 +2,7 @@
 // change reader. Not for views.
 #pragma once
 
+#include "core/huge_pages.h"
 #include "core/json_rpc.h"
 
 #include <simdjson.h>
@@ -16,8 +17,8 @@ namespace hvt::rpc_detail {
 // status-200 body: the caller parses the body itself anyway and checks the
 // member on that parse, which saves a scan over a large body. Non-200 answers
 // still raise EJSONRPCException. The returned body has 64 zeroed bytes of
-// padding after size().
-std::string CallRPCRawBodyUnchecked(const QString& methodName, const nlohmann::json& params);
+// padding after size(); a large one sits on huge pages.
+hvt::TLargeString CallRPCRawBodyUnchecked(const QString& methodName, const nlohmann::json& params);
 
 // "Invalid response from server: <excerpt>", the error for a body that is not
 // a JSON-RPC response.
@@ -32,6 +33,11 @@ void CheckResponseId(const simdjson::dom::object& envelope);
 // Gives a parser of answers the depth limit of every other JSON reader
 // (hvt::kMaxJsonDepth).
 void BoundParserDepth(simdjson::dom::parser& parser);
+
+// Sizes the parser's buffers for a document of `length` bytes (with the same
+// depth limit) and, for a large one, marks them for huge pages before the
+// parse first touches them. On failure the parse allocates as it would.
+void PrepareParser(simdjson::dom::parser& parser, size_t length);
 
 // Stands in for the network on the calling thread (tests and fuzzing): the
 // calls made on this thread send nothing, and the transport delivers the

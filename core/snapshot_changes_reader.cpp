@@ -215,7 +215,7 @@ void TSnapshotChangesReader::execute()
             if (!fProxy->ObjectsLoaded())
                 continue;
 
-            const std::string body = hvt::rpc_detail::CallRPCRawBodyUnchecked(
+            const hvt::TLargeString body = hvt::rpc_detail::CallRPCRawBodyUnchecked(
                 QStringLiteral("HVT_GetSnapshotChanges"),
                 nlohmann::json::array({fProxy->SnapshotTimestamp()}));
             element envelope;
