@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools linguist-qt6
   libqscintilla2-qt6-dev qtkeychain-qt6-dev libqrencode-dev zlib1g-dev
   libgl-dev libxkbcommon-dev
-  libcurl4-openssl-dev libsimdjson-dev nlohmann-json3-dev
+  libcurl4-openssl-dev libsimdjson-dev nlohmann-json3-dev libmimalloc-dev
   libcpp-httplib-dev libssl-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev clang-format-14

@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# Start-up of fresh processes, side by side in one run against one demo
+# server holding OBJECTS objects:
+#   - halvetra-cli stats against the floor program (goal: at most 0.4x);
+#   - the console, from process start to the first paint after the mirror
+#     loaded, against halvetra-cli stats (goal: at most 1.3x);
+#   - the peak resident memory of the cli and the console against the
+#     figures measured before their memory moved to huge pages (goal: at
+#     most 110%).
+# The three programs run in turn (cli, floor, console, cli, ...) so that all
+# see the same machine state. Timings and peaks come from /usr/bin/time; the
+# console's first paint is the time its "startup: first-paint" line arrives.
+#
+# Environment: RUNS (per program, default 7), OBJECTS (default 65535),
+# BUILD_DIR (default build/bench-startup), BIN (a folder with prebuilt
+# halvetra-cli, hvt-bench-floor, halvetra-console and halvetra-demo-server:
+# skips the build), JOBS (default 2), BASE_CLI_KB and BASE_CONSOLE_KB (the
+# peaks to compare with).
+set -euo pipefail
+export LC_ALL=C
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+RUNS=${RUNS:-7}
+OBJECTS=${OBJECTS:-65535}
+# Peak resident memory with the C library's allocator and no huge pages
+# (65,535 objects, median of 7 fresh processes, commit 145968a).
+BASE_CLI_KB=${BASE_CLI_KB:-0}
+BASE_CONSOLE_KB=${BASE_CONSOLE_KB:-0}
+
+if [ -z "${BIN:-}" ]; then
+  BUILD_DIR=${BUILD_DIR:-$ROOT/build/bench-startup}
+  export CCACHE_DIR=${CCACHE_DIR:-$ROOT/build/.ccache}
+  bash scripts/setup.sh
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$BUILD_DIR" -j "${JOBS:-2}" --target halvetra-cli hvt-bench-floor halvetra-console \
+    halvetra-demo-server
+  BIN=$BUILD_DIR/bin
+fi
+
+TMP=$(mktemp -d)
+SERVER_PID=
+cleanup() {
+  if [ -n "$SERVER_PID" ]; then kill "$SERVER_PID" 2>/dev/null || true; wait "$SERVER_PID" 2>/dev/null || true; fi
+  rm -rf "$TMP"
+}
+trap cleanup EXIT
+
+"$BIN/halvetra-demo-server" --objects "$OBJECTS" --port 0 >"$TMP/server.out" 2>&1 &
+SERVER_PID=$!
+ADDRESS=
+for _ in $(seq 1 1200); do
+  ADDRESS=$(sed -n 's/^listening on \(127\.0\.0\.1:[0-9]*\)$/\1/p' "$TMP/server.out")
+  [ -n "$ADDRESS" ] && break
+  kill -0 "$SERVER_PID" 2>/dev/null || { cat "$TMP/server.out"; exit 1; }
+  sleep 0.05
+done
+[ -n "$ADDRESS" ] || { echo "server did not start"; exit 1; }
+PORT=${ADDRESS##*:}
+
+# Runs "$@" once; appends "wall_ms peak_kb cpu_ms" to the file named by $OUT
+# (cpu: user + system time, the steadier figure when other work shares the
+# machine).
+run_timed() {
+  if ! /usr/bin/time -f '%e %M %U %S' -o "$TMP/time.out" "$@" >"$TMP/last.out" 2>&1; then
+    echo "failed: $*" >&2
+    cat "$TMP/last.out" >&2
+    exit 1
+  fi
+  awk '{ printf "%.1f %d %.1f\n", $1 * 1000, $2, ($3 + $4) * 1000 }' "$TMP/time.out" >>"$OUT"
+}
+
+# Starts the console (never without a server on its command line) and
+# appends "first_paint_ms peak_kb cpu_ms" to $OUT: the time from its start to
+# its first-paint line, its peak and its CPU time once it has exited by
+# itself (it does right after the first paint).
+run_console() {
+  local start line at=
+  start=$EPOCHREALTIME
+  while IFS= read -r line; do
+    if [ -z "$at" ] && [[ $line == "startup: first-paint"* ]]; then
+      at=$EPOCHREALTIME
+    fi
+  done < <(env -u DBUS_SESSION_BUS_ADDRESS HVT_STARTUP_REPORT=1 HVT_STARTUP_EXIT=1 QT_QPA_PLATFORM=offscreen \
+    XDG_CONFIG_HOME="$TMP/home/config" XDG_DATA_HOME="$TMP/home/data" /usr/bin/time -f '%e %M %U %S' -o "$TMP/console-time.out" \
+    "$BIN/halvetra-console" "/$ADDRESS" /noversioncheck 2>&1)
+  wait $! 2>/dev/null || true
+  [ -n "$at" ] || { echo "the console reported no first paint" >&2; exit 1; }
+  awk -v s="$start" -v e="$at" '{ printf "%.1f %d %.1f\n", (e - s) * 1000, $2, ($3 + $4) * 1000 }' "$TMP/console-time.out" >>"$OUT"
+}
+
+CLI=("$BIN/halvetra-cli" --port "$PORT" stats)
+FLOOR=("$BIN/hvt-bench-floor" --port "$PORT")
+
+# One warm-up each, then in turn.
+OUT=/dev/null
+run_timed "${CLI[@]}"
+run_timed "${FLOOR[@]}"
+OUT=$TMP/warm.ms run_console
+: >"$TMP/cli.ms"
+: >"$TMP/floor.ms"
+: >"$TMP/console.ms"
+for _ in $(seq 1 "$RUNS"); do
+  OUT=$TMP/cli.ms run_timed "${CLI[@]}"
+  cp "$TMP/last.out" "$TMP/cli.out"
+  OUT=$TMP/floor.ms run_timed "${FLOOR[@]}"
+  OUT=$TMP/console.ms run_console
+done
+
+median() { # file column
+  awk -v c="$2" '{ print $c }' "$1" | sort -n | awk '{ v[NR] = $1 } END {
+    printf "%s", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+minimum() { awk -v c="$2" '{ print $c }' "$1" | sort -n | head -n 1; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+verdict() { awk -v r="$1" -v g="$2" 'BEGIN { print (r <= g) ? "meets" : "MISSES" }'; }
+field() { awk -F'\t' -v k="$2" '$1 == k { print $2 }' "$1"; }
+
+CLI_MS=$(median "$TMP/cli.ms" 1)
+FLOOR_MS=$(median "$TMP/floor.ms" 1)
+CONSOLE_MS=$(median "$TMP/console.ms" 1)
+CLI_CPU=$(median "$TMP/cli.ms" 3)
+FLOOR_CPU=$(median "$TMP/floor.ms" 3)
+CONSOLE_CPU=$(median "$TMP/console.ms" 3)
+CLI_KB=$(median "$TMP/cli.ms" 2)
+FLOOR_KB=$(median "$TMP/floor.ms" 2)
+CONSOLE_KB=$(median "$TMP/console.ms" 2)
+
+echo
+echo "Fresh processes, $RUNS runs each in turn, $(field "$TMP/cli.out" objects) objects" \
+  "($(field "$TMP/cli.out" 'snapshot bytes') snapshot bytes), transparent huge pages:" \
+  "$(cat /sys/kernel/mm/transparent_hugepage/enabled 2>/dev/null || echo unknown)"
+printf '%-32s %10s %8s %15s %15s\n' program "median ms" "min ms" "median CPU ms" "median peak kB"
+row() { printf '%-32s %10s %8s %15s %15s\n' "$1" "$(median "$2" 1)" "$(minimum "$2" 1)" "$(median "$2" 3)" \
+  "$(median "$2" 2)"; }
+row "halvetra-cli stats" "$TMP/cli.ms"
+row "floor (libcurl + simdjson)" "$TMP/floor.ms"
+row "console, start to first paint" "$TMP/console.ms"
+echo
+R=$(ratio "$CLI_MS" "$FLOOR_MS")
+echo "cli / floor:    wall $R (goal <= 0.40: $(verdict "$R" 0.40)), CPU $(ratio "$CLI_CPU" "$FLOOR_CPU")"
+R=$(ratio "$CONSOLE_MS" "$CLI_MS")
+echo "console / cli:  wall $R (goal <= 1.30: $(verdict "$R" 1.30)), CPU $(ratio "$CONSOLE_CPU" "$CLI_CPU")"
+if [ "$BASE_CLI_KB" -gt 0 ]; then
+  R=$(ratio "$CLI_KB" "$BASE_CLI_KB")
+  echo "cli peak memory / before:     $R (goal <= 1.10: $(verdict "$R" 1.10); before $BASE_CLI_KB kB)"
+fi
+if [ "$BASE_CONSOLE_KB" -gt 0 ]; then
+  R=$(ratio "$CONSOLE_KB" "$BASE_CONSOLE_KB")
+  echo "console peak memory / before: $R (goal <= 1.10: $(verdict "$R" 1.10); before $BASE_CONSOLE_KB kB)"
+fi
