@@ -10,14 +10,44 @@
 
 #include <mimalloc.h>
 
+#include <sys/mman.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
-// Runs with the program's static constructors: only the little memory taken
-// before that is on ordinary pages.
+// Marks the whole mapping that holds `p` for huge pages.
+void adviseMappingOf(const void* p)
+{
+    std::FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (!maps)
+        return;
+    const auto address = reinterpret_cast<std::uintptr_t>(p);
+    char line[512];
+    while (std::fgets(line, sizeof line, maps)) {
+        std::uintptr_t from = 0, to = 0;
+        if (std::sscanf(line, "%" SCNxPTR "-%" SCNxPTR, &from, &to) == 2 && address >= from && address < to) {
+            ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+            break;
+        }
+    }
+    std::fclose(maps);
+}
+
+// Runs with the program's static constructors. The libraries' start-up has
+// allocated before, and the main thread's first allocator segment (32 MiB)
+// was taken from the kernel without the option: it is marked here, or the
+// first records of a load would still fault in 4 KiB at a time.
 __attribute__((constructor)) void useHugePages()
 {
-    if (hvt::HugePagesEnabled())
-        mi_option_enable(mi_option_large_os_pages);
+    if (!hvt::HugePagesEnabled())
+        return;
+    mi_option_enable(mi_option_large_os_pages);
+    void* probe = std::malloc(64);
+    adviseMappingOf(probe);
+    std::free(probe);
 }
 
 } // namespace
