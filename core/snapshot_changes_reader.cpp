@@ -218,6 +218,7 @@ void TSnapshotChangesReader::execute()
             const hvt::TLargeString body = hvt::rpc_detail::CallRPCRawBodyUnchecked(
                 QStringLiteral("HVT_GetSnapshotChanges"),
                 nlohmann::json::array({fProxy->SnapshotTimestamp()}));
+            hvt::rpc_detail::PrepareParser(threadParser(), body.size());
             element envelope;
             simdjson::dom::object envObj;
             if (const auto rc = threadParser().parse(body.data(), body.size(), false).get(envelope))
