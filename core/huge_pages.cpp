@@ -21,11 +21,6 @@ namespace {
 // -1: follow the system; 0 or 1: forced by a THugePageOverride.
 std::atomic<int> gForced{-1};
 
-std::size_t roundUp(std::size_t bytes, std::size_t unit)
-{
-    return (bytes + unit - 1) / unit * unit;
-}
-
 } // namespace
 
 THugePageMode ParseHugePageMode(std::string_view text)
@@ -87,6 +82,13 @@ void FreeLargeBuffer(void* p, std::size_t) noexcept
 void AdviseHugePages(void*, std::size_t) noexcept {}
 
 #else
+
+namespace {
+std::size_t roundUp(std::size_t bytes, std::size_t unit)
+{
+    return (bytes + unit - 1) / unit * unit;
+}
+} // namespace
 
 // The mapping is always a whole number of 2 MiB pages on a 2 MiB boundary,
 // whether or not huge pages are enabled, so that FreeLargeBuffer finds it
