@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QSettings>
 #include <QTabBar>
@@ -36,6 +37,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -95,6 +97,41 @@ protected:
 private:
     QList<QPointer<QWidget>> fWatched;
     bool fDone = false;
+};
+
+// Runs `then` once (on the next turn of the event loop, within `context`)
+// when `window` reports being exposed, or after `limitMs` without that.
+class TExposeWaiter : public QObject
+{
+public:
+    TExposeWaiter(QWindow* window, QObject* context, std::function<void()> then, int limitMs)
+        : QObject(context), fWindow(window), fThen(std::move(then))
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(limitMs, this, [this] { finish(); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && fWindow && fWindow->isExposed())
+            finish();
+        return false;
+    }
+
+private:
+    void finish()
+    {
+        if (!fThen)
+            return;
+        if (fWindow)
+            fWindow->removeEventFilter(this);
+        QTimer::singleShot(0, parent(), std::exchange(fThen, {}));
+        deleteLater();
+    }
+
+    QPointer<QWindow> fWindow;
+    std::function<void()> fThen;
 };
 
 class TBanner : public QLabel
@@ -239,6 +276,12 @@ void TfrmMain::whenExposed(QWidget* widget, std::function<void()> then, int atte
     QWindow* window = widget->windowHandle();
     if ((window && window->isExposed()) || attempt >= 50) {
         QTimer::singleShot(0, this, std::move(then));
+        return;
+    }
+    if (window) {
+        // Goes on at the expose event itself: looking again every 20 ms cost
+        // up to 20 ms for each of the two windows before the connection.
+        new TExposeWaiter(window, this, std::move(then), 20 * (50 - attempt));
         return;
     }
     QTimer::singleShot(20, this, [this, widget, then = std::move(then), attempt]() mutable {
