@@ -10,7 +10,7 @@
 //
 // Usage: bench_console_burst [--objects N] [--records R] [--log-every K]
 //                            [--runs n] [--mode logical|physical|list]
-//                            [--platform NAME]
+//                            [--slice-ms MS] [--expand all] [--platform NAME]
 #include "connect/password_store.h"
 #include "connect/server_list.h"
 #include "core/hvt_soap_proxy.h"
@@ -23,6 +23,7 @@
 #include "shell/main_window.h"
 #include "shell/view_container.h"
 #include "shell/view_welcome.h"
+#include "tree/location_tree.h"
 #include "tree/register.h"
 #include "tree/view_locations.h"
 #include "viewkit/console_context.h"
@@ -85,7 +86,33 @@ public:
         fNext = 1;
         fInOrder = true;
         fLastAt = -1;
+        fSlices = 0;
+        fLongestSlice = 0;
+        fLongestBetween = 0;
+        fEndedAt = -1;
     }
+    // Slices of the burst: how long each ran and how long the event loop had
+    // between two of them (paints, layouts, timers).
+    void batchBegun() override
+    {
+        fBegunAt = fClock->nsecsElapsed();
+        if (fEndedAt >= 0 && fNext > 1 && fNext <= fExpected)
+            fLongestBetween = std::max(fLongestBetween, fBegunAt - fEndedAt);
+    }
+    void batchEnded() override
+    {
+        if (fNext <= 1 || fBegunAt < 0)
+            return;
+        fEndedAt = fClock->nsecsElapsed();
+        if (fNext <= fExpected + 1 && fLastSliceEnd != fNext) {
+            ++fSlices;
+            fLongestSlice = std::max(fLongestSlice, fEndedAt - fBegunAt);
+            fLastSliceEnd = fNext;
+        }
+    }
+    int slices() const { return fSlices; }
+    qint64 longestSliceMs() const { return fLongestSlice / 1'000'000; }
+    qint64 longestBetweenMs() const { return fLongestBetween / 1'000'000; }
     void objectChanged(THVTID id, TMirrorFields fields) override
     {
         if (fNext > fExpected || !fields.has(TMirrorField::Updated))
@@ -110,6 +137,9 @@ private:
     qint64 fNext = 1;
     bool fInOrder = true;
     qint64 fLastAt = -1;
+    int fSlices = 0;
+    qint64 fLongestSlice = 0, fLongestBetween = 0;
+    qint64 fBegunAt = -1, fEndedAt = -1, fLastSliceEnd = -1;
 };
 
 // The longest gap between two timeouts of a repeating timer.
@@ -164,6 +194,8 @@ int main(int argc, char** argv)
     int logEvery = 50;
     int runs = 3;
     QString mode = QStringLiteral("logical");
+    int sliceMs = -1; // the mirror's default
+    bool expandAll = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const QString name = QString::fromUtf8(argv[i]);
         const QString value = QString::fromUtf8(argv[i + 1]);
@@ -177,6 +209,10 @@ int main(int argc, char** argv)
             runs = value.toInt();
         else if (name == QLatin1String("--mode"))
             mode = value;
+        else if (name == QLatin1String("--slice-ms"))
+            sliceMs = value.toInt();
+        else if (name == QLatin1String("--expand"))
+            expandAll = value == QLatin1String("all");
         else if (name == QLatin1String("--platform"))
             qputenv("QT_QPA_PLATFORM", value.toUtf8());
     }
@@ -216,6 +252,8 @@ int main(int argc, char** argv)
     THVTSOAPProxy proxy;
     SetHVTProxy(&proxy);
     InstallMirrorHandOff(proxy);
+    if (sliceMs >= 0)
+        proxy.SetHandOffSlices(sliceMs);
 
     int exitCode = 0;
     {
@@ -244,6 +282,8 @@ int main(int argc, char** argv)
         TViewContainer* logDock = main.ContainerOf(messages);
         main.splitDockWidget(treeDock, logDock, Qt::Vertical);
         treeDock->raise();
+        if (expandAll)
+            tree->tree()->expandAll();
         runUntil([] { return false; }, 1500); // settle: layout, first paints
 
         QElapsedTimer clock;
@@ -290,11 +330,14 @@ int main(int argc, char** argv)
             stallMs.push_back(probe.longestMs());
             std::printf("run %d: %lld of %lld value updates applied%s; last applied %lld ms after the burst "
                         "was in the stream (%lld ms after the request); longest event-loop stall %lld ms "
-                        "(%d over 50 ms); message log %d rows, last \"%s\"%s\n",
+                        "(%d over 50 ms; %d slices, longest %lld ms, longest pause between two %lld ms); "
+                        "message log %d rows, last \"%s\"%s\n",
                         run + 1, static_cast<long long>(watch.applied()), static_cast<long long>(updates),
                         watch.inOrder() ? " in order" : " OUT OF ORDER", static_cast<long long>(applied),
                         static_cast<long long>((watch.lastAtNs() - requestAt) / 1'000'000),
-                        static_cast<long long>(probe.longestMs()), probe.over50(), rows, qPrintable(lastRow),
+                        static_cast<long long>(probe.longestMs()), probe.over50(), watch.slices(),
+                        static_cast<long long>(watch.longestSliceMs()),
+                        static_cast<long long>(watch.longestBetweenMs()), rows, qPrintable(lastRow),
                         logOk ? "" : " (WRONG)");
             std::fflush(stdout);
             runUntil([] { return false; }, 1000);
