@@ -4,6 +4,7 @@
 // views end where the records leave them.
 #include "monitor/register.h"
 #include "monitor/view_message.h"
+#include "shell/view_container.h"
 #include "tests/shell/shell_fixture.h"
 #include "tree/register.h"
 #include "tree/view_locations.h"
