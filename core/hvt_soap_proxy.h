@@ -62,6 +62,12 @@ public:
     // added then hears from the next message on).
     void AddChangeListener(IMirrorListener* listener);
     void RemoveChangeListener(IMirrorListener* listener);
+    // Brackets a run of MessageSink calls that arrive together (the reader
+    // does this per slice): listeners hear batchBegun and batchEnded. Pairs
+    // may nest; only the outermost pair is reported.
+    void BeginMessageBatch();
+    void EndMessageBatch();
+    bool InMessageBatch() const { return fBatchDepth > 0; }
 
     // How the reader hands messages to the main thread. The default uses a
     // blocking queued invocation on the QCoreApplication when one exists and
@@ -69,6 +75,14 @@ public:
     void SetHandOff(THandOff handOff);
     // Minimum milliseconds between poll starts (500 by default).
     void SetPollInterval(int ms);
+    // How the records of one poll reach the main thread: in slices that take
+    // about budgetMs there, the listeners' work at the end of a slice
+    // included (at least one message each), and, with maxMessages > 0, hold
+    // at most that many messages. Between slices the main thread returns to
+    // its event loop, so a burst of records never freezes the window; the
+    // reader still waits until the whole poll is applied. Defaults: 20 ms,
+    // no count limit. Takes effect at the next reader start.
+    void SetHandOffSlices(int budgetMs, int maxMessages = 0);
     // The clock the reader spaces its polls by (the steady clock when null);
     // takes effect at the next reader start.
     void SetReaderClock(std::shared_ptr<class TReaderClock> clock);
@@ -180,6 +194,10 @@ private:
     } fLastUnlisted;
     THandOff fHandOff;
     int fPollInterval = 500;
+    int fSliceBudgetMs = 20;
+    int fSliceMessages = 0;
+    int fBatchDepth = 0;
+    void notifyBatch(bool begins);
     std::shared_ptr<class TReaderClock> fReaderClock;
     std::function<void(const QString&)> fInterruptedNotice;
 };

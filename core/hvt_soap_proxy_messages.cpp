@@ -159,6 +159,40 @@ void THVTSOAPProxy::RemoveChangeListener(IMirrorListener* listener)
     }
 }
 
+void THVTSOAPProxy::BeginMessageBatch()
+{
+    if (fBatchDepth++ == 0)
+        notifyBatch(true);
+}
+
+void THVTSOAPProxy::EndMessageBatch()
+{
+    if (fBatchDepth > 0 && --fBatchDepth == 0)
+        notifyBatch(false);
+}
+
+void THVTSOAPProxy::notifyBatch(bool begins)
+{
+    ++fNotifying;
+    const size_t count = fListeners.size();
+    for (size_t i = 0; i < count; ++i) {
+        IMirrorListener* l = fListeners[i];
+        if (!l)
+            continue;
+        try {
+            if (begins)
+                l->batchBegun();
+            else
+                l->batchEnded();
+        } catch (...) {
+        }
+    }
+    if (--fNotifying == 0 && fListenersRemoved) {
+        fListeners.erase(std::remove(fListeners.begin(), fListeners.end(), nullptr), fListeners.end());
+        fListenersRemoved = false;
+    }
+}
+
 void THVTSOAPProxy::notifyListeners(const TAppliedChange& c, const THVTMessage& msg)
 {
     ++fNotifying;
@@ -845,6 +879,7 @@ void THVTSOAPProxy::StartChangesReader()
         notice = [](const QString& text) { QTextStream(stderr) << text << Qt::endl; };
     fReader = std::make_unique<TSnapshotChangesReader>(this, fHandOff, fPollInterval, std::move(notice),
                                                        fReaderClock);
+    fReader->SetSlices(fSliceBudgetMs, fSliceMessages);
     fReader->Start();
 }
 
@@ -880,6 +915,12 @@ void THVTSOAPProxy::SetHandOff(THandOff handOff)
 void THVTSOAPProxy::SetPollInterval(int ms)
 {
     fPollInterval = std::max(0, ms);
+}
+
+void THVTSOAPProxy::SetHandOffSlices(int budgetMs, int maxMessages)
+{
+    fSliceBudgetMs = std::max(0, budgetMs);
+    fSliceMessages = std::max(0, maxMessages);
 }
 
 void THVTSOAPProxy::SetReaderClock(std::shared_ptr<TReaderClock> clock)

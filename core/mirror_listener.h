@@ -155,4 +155,12 @@ public:
         (void)name;
         (void)index;
     }
+    // A run of messages handed over together begins / has ended (the change
+    // reader hands a large poll over in slices, returning to the event loop
+    // between them). Every message in between still gives its own calls
+    // above; a listener may gather what it shows on screen and show it once
+    // at the end. Runs do not nest; a listener added or removed inside a run
+    // hears only one of the two calls.
+    virtual void batchBegun() {}
+    virtual void batchEnded() {}
 };

@@ -7,6 +7,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -167,12 +168,20 @@ void TSnapshotChangesReader::WaitFor()
     fThread.join();
 }
 
-void TSnapshotChangesReader::runOnMirrorThread(const std::function<void()>& work)
+void TSnapshotChangesReader::SetSlices(int budgetMs, int maxMessages)
+{
+    fSliceBudget = std::chrono::milliseconds(std::max(0, budgetMs));
+    fSliceMessages = size_t(std::max(0, maxMessages));
+}
+
+bool TSnapshotChangesReader::runOnMirrorThread(const std::function<void()>& work)
 {
     // Exceptions are carried back to the reader instead of crossing the
     // mirror thread's event loop.
     std::exception_ptr failure;
+    bool ran = false;
     const std::function<void()> guarded = [&] {
+        ran = true;
         fInHandOff = true;
         try {
             work();
@@ -192,6 +201,50 @@ void TSnapshotChangesReader::runOnMirrorThread(const std::function<void()>& work
     }
     if (failure)
         std::rethrow_exception(failure);
+    return ran;
+}
+
+void TSnapshotChangesReader::handOver(const std::vector<THVTMessage>& messages)
+{
+    // One hand-off per slice: between slices the main thread goes back to its
+    // event loop (paints, input, timers), and the views hear of each slice as
+    // one batch so that they can update their widgets once per slice. The
+    // reader goes on only when the last slice is applied, so the messages
+    // stay in stream order and every one is applied and forwarded.
+    // A slice ends when its messages have taken the budget; what the views do
+    // at the end of the slice comes on top, so each slice is also sized by
+    // how many messages the last one managed per unit of its whole time. The
+    // first slice the reader ever hands over, with nothing learnt yet, gets a
+    // quarter of the budget.
+    using clock = std::chrono::steady_clock;
+    const auto budget = std::chrono::duration_cast<clock::duration>(fSliceBudget);
+    size_t next = 0;
+    while (next < messages.size()) {
+        const bool ran = runOnMirrorThread([&] {
+            const auto start = clock::now();
+            const auto deadline = start + (fPerTick > 0 ? budget : budget / 4);
+            size_t end = messages.size();
+            if (fSliceMessages > 0)
+                end = std::min(end, next + fSliceMessages);
+            if (fPerTick > 0)
+                end = std::min(end, next + std::max<size_t>(1, size_t(fPerTick * double(budget.count()))));
+            const size_t first = next;
+            {
+                struct TBatch
+                {
+                    THVTSOAPProxy* proxy;
+                    explicit TBatch(THVTSOAPProxy* p) : proxy(p) { proxy->BeginMessageBatch(); }
+                    ~TBatch() { proxy->EndMessageBatch(); }
+                } batch(fProxy);
+                do {
+                    fProxy->MessageSink(messages[next++]);
+                } while (next < end && clock::now() < deadline);
+            }
+            fPerTick = double(next - first) / double(std::max<clock::rep>(1, (clock::now() - start).count()));
+        });
+        if (!ran)
+            return; // shutting down: the rest of the poll is dropped
+    }
 }
 
 void TSnapshotChangesReader::execute()
@@ -245,10 +298,7 @@ void TSnapshotChangesReader::execute()
             // The position moves before anything is applied: a message that
             // fails to apply is not fetched again.
             fProxy->fSnapshotTimestamp = last;
-            runOnMirrorThread([&] {
-                for (const THVTMessage& msg : messages)
-                    fProxy->MessageSink(msg);
-            });
+            handOver(messages);
         }
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());

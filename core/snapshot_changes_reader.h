@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -37,6 +38,9 @@ public:
     TSnapshotChangesReader(const TSnapshotChangesReader&) = delete;
     TSnapshotChangesReader& operator=(const TSnapshotChangesReader&) = delete;
 
+    // Slices of a poll's records (see THVTSOAPProxy::SetHandOffSlices); set
+    // before Start.
+    void SetSlices(int budgetMs, int maxMessages);
     void Start();
     // Asks the loop to end; a poll in progress (and its hand-offs) completes.
     void Terminate();
@@ -51,11 +55,18 @@ public:
 
 private:
     void execute();
-    void runOnMirrorThread(const std::function<void()>& work);
+    // Runs work on the mirror thread; false when the hand-off dropped it
+    // (the application is shutting down).
+    bool runOnMirrorThread(const std::function<void()>& work);
+    // Applies one poll's messages, in order, slice by slice.
+    void handOver(const std::vector<THVTMessage>& messages);
 
     THVTSOAPProxy* fProxy;
     THandOff fHandOff;
     int fPollInterval;
+    std::chrono::milliseconds fSliceBudget{20};
+    size_t fSliceMessages = 0;
+    double fPerTick = 0; // messages per clock tick in the last slice (0: none yet)
     std::function<void(const QString&)> fNotice;
     std::shared_ptr<TReaderClock> fClock;
     std::thread fThread;

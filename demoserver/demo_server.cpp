@@ -147,6 +147,8 @@ void DemoServer::registerMethods()
     registerInstanceMethods();
     registerScriptMethods();
     registerModuleFunctions();
+    if (m_config.testMethods)
+        registerTestMethods();
 }
 
 void DemoServer::createCoreInstances()

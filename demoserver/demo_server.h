@@ -43,6 +43,8 @@ struct ServerConfig
     std::string consoleFile; // program file offered as the console update
     std::string phpBinary = "php";
     int scriptTimeoutSeconds = 30;
+    // Methods reserved for tests and benchmarks (DEMO_EmitBurst); off by default.
+    bool testMethods = false;
     // Script and media content in memory, no data folder (fuzzing); with
     // dataDir empty.
     bool contentInMemory = false;
@@ -93,6 +95,7 @@ private:
     void registerInstanceMethods();
     void registerScriptMethods();
     void registerModuleFunctions();
+    void registerTestMethods();
     void backgroundLoop();
     void simulateStep(int64_t tick);
     void debugTraffic(THVTID instance, const std::string& label, const std::string& bytes, bool hex);

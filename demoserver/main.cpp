@@ -41,6 +41,7 @@ const char* kUsage =
     "  --php PATH             php-cli used to run scripts (default: php on PATH)\n"
     "  --script-timeout S     seconds a script may run (default 30)\n"
     "  --ssdp NAME            answer SSDP searches as NAME (for tests in a network namespace)\n"
+    "  --test-methods         offer the methods reserved for tests (DEMO_EmitBurst)\n"
     "  --help                 show this text\n";
 
 [[noreturn]] void usageError(const std::string& message)
@@ -112,6 +113,8 @@ demo::ServerConfig parseArguments(int argc, char** argv)
             config.scriptTimeoutSeconds = static_cast<int>(parseNumber(arg, value(), 1, 3600));
         } else if (arg == "--ssdp") {
             config.ssdpName = value();
+        } else if (arg == "--test-methods") {
+            config.testMethods = true;
         } else {
             usageError("unknown option '" + arg + "'");
         }

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -64,11 +65,56 @@ QString TrimControl(const QString& text)
     return text.mid(begin, end - begin);
 }
 
+QString LogTimeFormat(const QLocale& locale)
+{
+    const QString format = locale.timeFormat(QLocale::ShortFormat);
+    qsizetype hourEnd = -1, minuteBegin = -1, minuteEnd = -1;
+    bool quoted = false, seconds = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+        } else if (quoted) {
+            continue;
+        } else if (c == QLatin1Char('h') || c == QLatin1Char('H')) {
+            hourEnd = i + 1;
+        } else if (c == QLatin1Char('m') && minuteBegin < 0) {
+            minuteBegin = i;
+            while (i + 1 < format.size() && format.at(i + 1) == QLatin1Char('m'))
+                ++i;
+            minuteEnd = i + 1;
+        } else if (c == QLatin1Char('s')) {
+            seconds = true;
+        }
+    }
+    if (seconds)
+        return format;
+    if (minuteBegin >= 0 && hourEnd >= 0 && hourEnd <= minuteBegin) {
+        const QString separator = format.mid(hourEnd, minuteBegin - hourEnd);
+        if (std::none_of(separator.begin(), separator.end(),
+                         [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('\''); }))
+            return format.left(minuteEnd) + separator + QStringLiteral("ss") + format.mid(minuteEnd);
+    }
+    // The long format without its time-zone field.
+    QString longFormat = locale.timeFormat(QLocale::LongFormat);
+    QString withoutZone;
+    quoted = false;
+    for (const QChar c : std::as_const(longFormat)) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (quoted || c != QLatin1Char('t'))
+            withoutZone += c;
+    }
+    withoutZone = withoutZone.trimmed();
+    return withoutZone.isEmpty() ? QStringLiteral("HH:mm:ss") : withoutZone;
+}
+
 QString LogDateTimeText(qint64 unixTime)
 {
     const QDateTime dt = QDateTime::fromSecsSinceEpoch(unixTime).toLocalTime();
-    return QLocale().toString(dt.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           dt.time().toString(QStringLiteral("hh:mm:ss"));
+    const QLocale locale;
+    return locale.toString(dt.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           locale.toString(dt.time(), LogTimeFormat(locale));
 }
 
 QString TLogRow::displayMessage() const
@@ -179,6 +225,31 @@ int TMessageLogModel::append(TLogRow r)
         fVisible.push_back(seq);
     endInsertRows();
     return at;
+}
+
+int TMessageLogModel::appendRows(std::vector<TLogRow> rows)
+{
+    // The filter decides first: when it raises, nothing has changed yet.
+    std::vector<bool> visible(rows.size(), true);
+    size_t shown = rows.size();
+    if (fFilter) {
+        shown = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            visible[i] = fFilter(rows[i]);
+            shown += visible[i] ? 1 : 0;
+        }
+    }
+    const int at = rowCount();
+    if (shown > 0)
+        beginInsertRows(QModelIndex(), at, at + static_cast<int>(shown) - 1);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (fFilter && visible[i])
+            fVisible.push_back(fFirstSeq + fRows.size());
+        fRows.push_back(std::move(rows[i]));
+    }
+    if (shown > 0)
+        endInsertRows();
+    return static_cast<int>(shown);
 }
 
 void TMessageLogModel::trimTo(size_t limit)

@@ -11,6 +11,9 @@
 
 #include <deque>
 #include <functional>
+#include <vector>
+
+class QLocale;
 
 struct THVTMessage;
 
@@ -39,7 +42,15 @@ QColor KindText(int kind);
 // The message text: leading and trailing blanks and control characters
 // (line breaks included) removed.
 QString TrimControl(const QString& text);
-// Local date in the short format, a blank, and the time as hh:mm:ss.
+// The time format of the log in a locale: the locale's short time format
+// with the seconds added after the minutes (with the separator the format
+// puts between hours and minutes). The long format would carry the seconds
+// too, but also the time zone, which is the same on every row and only
+// widens the column; a short format whose separator is more than punctuation
+// takes the long one without the zone.
+QString LogTimeFormat(const QLocale& locale);
+// Local date in the user's short date format, a blank, and the local time in
+// LogTimeFormat.
 QString LogDateTimeText(qint64 unixTime);
 
 class TMessageLogModel : public QAbstractTableModel
@@ -65,6 +76,9 @@ public:
     // Appends a row; returns its view row, or -1 when the filter hides it.
     // A filter that raises leaves the log unchanged.
     int append(TLogRow row);
+    // Appends rows in their order with one insertion; returns how many of
+    // them the filter shows. A filter that raises leaves the log unchanged.
+    int appendRows(std::vector<TLogRow> rows);
     // Deletes the oldest rows until at most limit remain.
     void trimTo(size_t limit);
     void clear();

@@ -183,6 +183,54 @@ TfrmViewMessage::TfrmViewMessage(QWidget* parent) : QWidget(parent)
     setLogging(true);
     UpdateRowActions();
     resize(720, 300);
+
+    fProxy = HVTProxy();
+    if (fProxy)
+        fProxy->AddChangeListener(this);
+}
+
+TfrmViewMessage::~TfrmViewMessage()
+{
+    if (fProxy)
+        fProxy->RemoveChangeListener(this);
+}
+
+void TfrmViewMessage::batchBegun()
+{
+    fInBatch = true;
+}
+
+void TfrmViewMessage::batchEnded()
+{
+    fInBatch = false;
+    Guarded([&] { showPending(); }, this);
+}
+
+void TfrmViewMessage::showPending()
+{
+    std::vector<THVTMessage> pending = std::move(fPending);
+    fPending.clear();
+    if (pending.empty())
+        return;
+    // Rows the limit would delete right after their arrival are never made.
+    size_t first = 0;
+    if (actLimit->isChecked() && pending.size() > static_cast<size_t>(fLimit))
+        first = pending.size() - static_cast<size_t>(fLimit);
+    std::vector<TLogRow> rows;
+    rows.reserve(pending.size() - first);
+    for (size_t i = first; i < pending.size(); ++i)
+        rows.push_back(TLogRow::fromMessage(pending[i]));
+    addRows(std::move(rows));
+}
+
+void TfrmViewMessage::addRows(std::vector<TLogRow> rows)
+{
+    const int shown = rows.size() == 1 ? (fModel->append(std::move(rows.front())) >= 0 ? 1 : 0)
+                                       : fModel->appendRows(std::move(rows));
+    if (shown > 0 && actAutoScroll->isChecked() && !fScrollTimer->isActive())
+        fScrollTimer->start(); // one scroll per burst of messages
+    if (actLimit->isChecked())
+        fModel->trimTo(static_cast<size_t>(fLimit));
 }
 
 bool TfrmViewMessage::kindWanted(int kind) const
@@ -198,11 +246,13 @@ void TfrmViewMessage::MessageSink(const THVTMessage& Msg)
 {
     if (!IsLoggedKind(Msg.Message) || !fLogging || !kindWanted(Msg.Message))
         return;
-    const int row = fModel->append(TLogRow::fromMessage(Msg));
-    if (row >= 0 && actAutoScroll->isChecked() && !fScrollTimer->isActive())
-        fScrollTimer->start(); // one scroll per burst of messages
-    if (actLimit->isChecked())
-        fModel->trimTo(static_cast<size_t>(fLimit));
+    if (fInBatch) {
+        fPending.push_back(Msg);
+        return;
+    }
+    std::vector<TLogRow> row;
+    row.push_back(TLogRow::fromMessage(Msg));
+    addRows(std::move(row));
 }
 
 void TfrmViewMessage::setLogging(bool on)

@@ -3,10 +3,13 @@
 // limit, auto-scroll, a quick filter and row commands.
 #pragma once
 
+#include "core/mirror_listener.h"
 #include "monitor/message_log_model.h"
 #include "viewkit/view_interfaces.h"
 
 #include <QWidget>
+
+#include <vector>
 
 class QAction;
 class QLineEdit;
@@ -16,11 +19,15 @@ class QToolBar;
 class QToolButton;
 class QTreeView;
 
-class TfrmViewMessage : public QWidget, public IWindow
+// While the mirror applies a run of messages handed over together, the log
+// messages of the run are gathered and shown at its end with one insertion
+// (only as many as the row limit keeps are converted into rows at all).
+class TfrmViewMessage : public QWidget, public IWindow, private IMirrorListener
 {
     Q_OBJECT
 public:
     explicit TfrmViewMessage(QWidget* parent = nullptr);
+    ~TfrmViewMessage() override;
 
     void MessageSink(const THVTMessage& Msg) override;
 
@@ -66,12 +73,21 @@ private:
     void applyQuickFilter();
     void showRowMenu(const QPoint& pos);
     int currentRow() const;
+    // IMirrorListener: only the runs of messages.
+    void batchBegun() override;
+    void batchEnded() override;
+    void showPending();
+    // Appends rows, scrolls and trims as one message's arrival does.
+    void addRows(std::vector<TLogRow> rows);
 
     QTreeView* vtMessages;
     TMessageLogModel* fModel;
     QTimer* fScrollTimer;
     bool fLogging = true;
     int fLimit = 1000;
+    class THVTSOAPProxy* fProxy = nullptr; // the mirror whose runs are followed
+    bool fInBatch = false;
+    std::vector<THVTMessage> fPending; // log messages of the current run
 };
 
 // The name the shell and the registry use for this view.

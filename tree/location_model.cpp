@@ -7,18 +7,81 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <bit>
+#include <functional>
 
 TLocationModel::TLocationModel(THVTSOAPProxy* proxy, QObject* parent)
-    : QAbstractItemModel(parent), fStructure(proxy, this), fPresentation(fStructure)
+    : QAbstractItemModel(parent), fStructure(proxy, this), fPresentation(fStructure), fProxy(proxy)
 {
+    if (fProxy)
+        fProxy->AddChangeListener(this);
 }
 
-TLocationModel::~TLocationModel() = default;
+TLocationModel::~TLocationModel()
+{
+    if (fProxy)
+        fProxy->RemoveChangeListener(this);
+}
+
+// ------------------------------------------------- runs of messages
+
+void TLocationModel::batchBegun()
+{
+    fInBatch = true;
+}
+
+void TLocationModel::batchEnded()
+{
+    fInBatch = false;
+    flushChangedCells();
+}
+
+void TLocationModel::flushChangedCells()
+{
+    if (fChangedCells.empty())
+        return;
+    // By parent, then row: neighbours of one parent can share one signal.
+    std::vector<std::pair<const TLocationNode*, unsigned>> cells(fChangedCells.begin(), fChangedCells.end());
+    fChangedCells.clear();
+    std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) {
+        if (a.first->parent != b.first->parent)
+            return std::less<const TLocationNode*>()(a.first->parent, b.first->parent);
+        return a.first->row < b.first->row;
+    });
+    auto firstColumn = [](unsigned columns) { return std::countr_zero(columns); };
+    auto lastColumn = [](unsigned columns) {
+        return int(sizeof(unsigned) * 8) - 1 - std::countl_zero(columns);
+    };
+    // A few rows of a parent get a signal each. Many rows share one signal
+    // over their range when they lie close together: a view looks each
+    // signalled row up, but walks a range row by row (Qt's tree view spends
+    // about a fifth of a single row's cost per row of a range), so a range
+    // sparse in changed rows costs more than the rows alone.
+    constexpr size_t kSingleRows = 8;
+    constexpr size_t kRangeRowsPerChange = 4;
+    for (size_t begin = 0; begin < cells.size();) {
+        size_t end = begin + 1;
+        unsigned columns = cells[begin].second;
+        while (end < cells.size() && cells[end].first->parent == cells[begin].first->parent)
+            columns |= cells[end++].second;
+        const size_t span = size_t(cells[end - 1].first->row - cells[begin].first->row) + 1;
+        if (end - begin <= kSingleRows || span > (end - begin) * kRangeRowsPerChange) {
+            for (size_t i = begin; i < end; ++i)
+                Q_EMIT dataChanged(indexOf(cells[i].first, firstColumn(cells[i].second)),
+                                   indexOf(cells[i].first, lastColumn(cells[i].second)));
+        } else {
+            Q_EMIT dataChanged(indexOf(cells[begin].first, firstColumn(columns)),
+                               indexOf(cells[end - 1].first, lastColumn(columns)));
+        }
+        begin = end;
+    }
+}
 
 // ------------------------------------------------- structure -> signals
 
 void TLocationModel::beginReset()
 {
+    fChangedCells.clear(); // every cell is read again after the reset
     beginResetModel();
 }
 
@@ -29,6 +92,7 @@ void TLocationModel::endReset()
 
 void TLocationModel::beginInsert(TLocationNode* parent, int row)
 {
+    flushChangedCells();
     beginInsertRows(indexOf(parent), row, row);
 }
 
@@ -39,6 +103,7 @@ void TLocationModel::endInsert()
 
 void TLocationModel::beginRemove(TLocationNode* parent, int row)
 {
+    flushChangedCells();
     beginRemoveRows(indexOf(parent), row, row);
 }
 
@@ -49,6 +114,7 @@ void TLocationModel::endRemove()
 
 bool TLocationModel::beginMove(TLocationNode* from, int row, TLocationNode* to, int destination)
 {
+    flushChangedCells();
     // The structure already counts `destination` the way beginMoveRows does.
     return beginMoveRows(indexOf(from), row, row, indexOf(to), destination);
 }
@@ -60,6 +126,7 @@ void TLocationModel::endMove()
 
 void TLocationModel::beginLayoutChange()
 {
+    flushChangedCells();
     Q_EMIT layoutAboutToBeChanged();
     // Remember where every persistent index points, by node.
     fLayoutBefore = persistentIndexList();
@@ -83,6 +150,10 @@ void TLocationModel::endLayoutChange()
 
 void TLocationModel::cellsChanged(TLocationNode* node, int firstColumn, int lastColumn)
 {
+    if (fInBatch && node && node != rootNode()) {
+        fChangedCells[node] |= ((2u << lastColumn) - 1) & ~((1u << firstColumn) - 1);
+        return;
+    }
     Q_EMIT dataChanged(indexOf(node, firstColumn), indexOf(node, lastColumn));
 }
 

@@ -3,7 +3,9 @@
 // (insert, remove and move rows, dataChanged for the changed columns only,
 // layout changes) and presents the cells (TLocationTexts for the texts,
 // TLocationPresentation for pictures, colours and tooltips). Also the drag
-// side of drag and drop.
+// side of drag and drop. While the mirror applies a run of messages handed
+// over together, changed cells are gathered and reported once at its end,
+// narrowly or, where many rows of one parent changed, as one range.
 #pragma once
 
 #include "tree/location_presentation.h"
@@ -14,11 +16,15 @@
 #include <QColor>
 #include <QIcon>
 
+#include <unordered_map>
 #include <vector>
 
 class THVTSOAPProxy;
 
-class TLocationModel : public QAbstractItemModel, public TLocationColumns, private ILocationObserver
+class TLocationModel : public QAbstractItemModel,
+                       public TLocationColumns,
+                       private ILocationObserver,
+                       private IMirrorListener
 {
     Q_OBJECT
 
@@ -130,9 +136,19 @@ private:
     void cellsChanged(TLocationNode* node, int firstColumn, int lastColumn) override;
     void rowHiddenChanged(TLocationNode* node, bool hidden) override;
     void expandWanted(TLocationNode* node) override;
+    // IMirrorListener: only the runs of messages.
+    void batchBegun() override;
+    void batchEnded() override;
+    // Reports the cells gathered during a run (before any change of rows, so
+    // that the gathered nodes are still where they were).
+    void flushChangedCells();
 
     TLocationStructure fStructure;
     TLocationPresentation fPresentation;
+    THVTSOAPProxy* fProxy;
+    bool fInBatch = false;
+    // Changed columns (bit n for column n) per node, gathered during a run.
+    std::unordered_map<const TLocationNode*, unsigned> fChangedCells;
     // Persistent indexes by node across a layout change.
     QModelIndexList fLayoutBefore;
     std::vector<std::pair<TLocationNode*, int>> fLayoutNodes;

@@ -375,6 +375,51 @@ TEST(ChangeReader, StartAndStopRules)
     EXPECT_EQ(p.GetObject(10)->ObjectInfo, s("y"));
 }
 
+// A large poll reaches the mirror thread in slices, each one hand-off and
+// one run for the listeners, in stream order; a hand-off that drops its work
+// (the application shutting down) drops the rest of the poll, and the reader
+// does not wait for it.
+TEST(ChangeReader, LargePollIsHandedOverInSlices)
+{
+    struct TRuns : IMirrorListener
+    {
+        QStringList log;
+        void batchBegun() override { log << QStringLiteral("["); }
+        void batchEnded() override { log << QStringLiteral("]"); }
+    } runs;
+    ScriptedServer server;
+    THVTSOAPProxy p;
+    p.SetPollInterval(20);
+    p.SetHandOffSlices(1000, 3);
+    p.AddChangeListener(&runs);
+    std::atomic<int> handOffs{0};
+    std::atomic<bool> dropping{false};
+    p.SetHandOff([&](const std::function<void()>& work) {
+        ++handOffs;
+        if (!dropping)
+            QMetaObject::invokeMethod(qApp, work, Qt::BlockingQueuedConnection);
+    });
+    p.OnSnapshotChanges = [&](const THVTMessage& m) { runs.log << m.Data.at(0).toString(); };
+    p.LoadAll();
+    json records = json::array();
+    for (int i = 1; i <= 8; ++i)
+        records.push_back(record(9000 + i, OM_CHANGEINFO, 10, {std::to_string(i)}));
+    server.queueChanges(records);
+    ASSERT_TRUE(waitUntil([&] { return runs.log.size() == 8 + 2 * 3; }));
+    EXPECT_EQ(runs.log.join(QString()), QStringLiteral("[123][456][78]"));
+    EXPECT_EQ(handOffs, 3);
+    EXPECT_EQ(p.GetObject(10)->ObjectInfo, QStringLiteral("8"));
+
+    dropping = true;
+    server.queueChanges(records);
+    ASSERT_TRUE(waitUntil([&] { return handOffs == 4; }));
+    const size_t polls = server.pollCount();
+    ASSERT_TRUE(waitUntil([&] { return server.pollCount() > polls; })) << "the reader goes on polling";
+    p.StopChangesReader();
+    EXPECT_EQ(handOffs, 4) << "the rest of a dropped poll is not handed over";
+    p.RemoveChangeListener(&runs);
+}
+
 TEST(ChangeRecords, ConversionOfDataElements)
 {
     const std::string text =

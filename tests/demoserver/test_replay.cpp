@@ -349,6 +349,7 @@ TEST_P(ReplayInvariant, SnapshotPlusStreamEqualsFreshSnapshot)
     config.seedGiven = true;
     config.phpBinary = "/nonexistent/php"; // keeps syntax checks out of the stream's timing
     config.demo = GetParam() % 2 == 0;
+    config.testMethods = true;
     DemoServer server(config);
 
     const json first = snapshot(server);
@@ -358,6 +359,10 @@ TEST_P(ReplayInvariant, SnapshotPlusStreamEqualsFreshSnapshot)
     for (int round = 0; round < 6; ++round) {
         for (int i = 0; i < 60; ++i)
             accepted += client.step() ? 1 : 0;
+        if (round == 2) { // a burst between ordinary changes, in one poll with them
+            server.call("HVT_CreateVariable", {vtInteger});
+            server.call("DEMO_EmitBurst", {3000, 7});
+        }
         // Poll like a client: everything after the position it knows.
         mirror.applyAll(server.call("HVT_GetSnapshotChanges", {mirror.position()}));
         const json fresh = snapshot(server);

@@ -254,6 +254,52 @@ TEST_F(StoreTest, ChangeBufferIsBoundedAndSaysSo)
     EXPECT_TRUE(s.call("HVT_GetSnapshotChanges", {start + 8}).empty());
 }
 
+TEST_F(StoreTest, BurstMethodOnlyWhenAskedForAndItsRecordsInOrder)
+{
+    // Off by default: a server that plays a real one never offers it.
+    EXPECT_EQ(rpcError("DEMO_EmitBurst", {10, 0}), demo::RPC_METHOD_NOT_FOUND);
+
+    ServerConfig withTests = config();
+    withTests.testMethods = true;
+    withTests.bufferSize = 50;
+    DemoServer s(withTests);
+    const json locked = s.call("HVT_CreateVariable", {vtInteger});
+    const json a = s.call("HVT_CreateVariable", {vtInteger});
+    const json b = s.call("HVT_CreateVariable", {vtInteger});
+    s.call("HVT_CreateVariable", {vtFloat});
+    s.store().getKind(locked.get<THVTID>(), otVariable).variable().locked = true;
+    std::vector<THVTID> targets{a.get<THVTID>(), b.get<THVTID>()};
+    std::sort(targets.begin(), targets.end());
+    const uint32_t start = json::parse(s.call("HVT_GetSnapshot").get<std::string>())["timestamp"];
+
+    const json last = s.call("DEMO_EmitBurst", {7, 3});
+    EXPECT_EQ(last.get<uint32_t>(), start + 7);
+    const json records = s.call("HVT_GetSnapshotChanges", {start});
+    ASSERT_EQ(records.size(), 7u);
+    // Records 3 and 6 are log messages; the others count 1..5 over the two
+    // unlocked integer variables in id order.
+    int next = 1;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const json& r = records[i];
+        if ((i + 1) % 3 == 0) {
+            EXPECT_EQ(r["Message"], KL_MESSAGE);
+            EXPECT_EQ(r["SenderID"], 0);
+            EXPECT_EQ(r["Data"][0], "Burst");
+            EXPECT_EQ(r["Data"][1], "Burst record " + std::to_string(i + 1) + " of 7");
+            continue;
+        }
+        EXPECT_EQ(r["Message"], VM_UPDATE);
+        EXPECT_EQ(r["SenderID"], targets[size_t(next - 1) % 2]) << "record " << i + 1;
+        EXPECT_EQ(r["Data"][0], next) << "record " << i + 1;
+        ++next;
+    }
+    EXPECT_EQ(next, 6);
+
+    // A burst must fit the buffer, or a client before it would lose records.
+    EXPECT_THROW(s.call("DEMO_EmitBurst", {51, 0}), RpcError);
+    EXPECT_EQ(s.call("HVT_GetSnapshotChanges", {start + 7}).size(), 0u);
+}
+
 TEST_F(StoreTest, BuiltinProfilesAreReadOnlyAndAssociationsStaySorted)
 {
     json snap = json::parse(server.call("HVT_GetSnapshot").get<std::string>());

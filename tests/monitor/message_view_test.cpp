@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
 
@@ -83,11 +84,36 @@ TEST(MessageLogModel, RowTextFromMessage)
     EXPECT_EQ(r.Sender, QStringLiteral("Sender"));
     EXPECT_EQ(r.SenderID, 42);
     EXPECT_EQ(r.Kind, KL_WARNING);
-    EXPECT_TRUE(
-        r.DateTime.endsWith(QDateTime::fromSecsSinceEpoch(1700000000).toString(QStringLiteral("hh:mm:ss"))));
+    EXPECT_EQ(r.DateTime, LogDateTimeText(1700000000));
     // Short data does not break the row.
     const TLogRow empty = TLogRow::fromMessage(THVTMessage(0, KL_MESSAGE, {}));
     EXPECT_TRUE(empty.Message.isEmpty());
+}
+
+// Date and time in the user's locale, the time with seconds: the short time
+// format with the seconds added, or, where that format's separator is words,
+// the long format without the time zone.
+TEST(MessageLogModel, DateAndTimeFollowTheLocale)
+{
+    const QLocale before;
+    const qint64 time = QDateTime(QDate(2024, 3, 5), QTime(17, 6, 7)).toSecsSinceEpoch(); // local time
+    const struct
+    {
+        QLocale locale;
+        const char* text;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "3/5/24 5:06:07 PM"}, // 12-hour clock
+        {QLocale(QLocale::German, QLocale::Germany), "05.03.24 17:06:07"},
+        {QLocale(QLocale::Finnish, QLocale::Finland), "5.3.2024 17.06.07"}, // its own separator
+        {QLocale(QLocale::French, QLocale::Canada), "2024-03-05 17 h 06 min 07 s"},
+    };
+    for (const auto& c : cases) {
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(LogDateTimeText(time), QString::fromUtf8(c.text)) << c.locale.name().toStdString();
+        EXPECT_EQ(TLogRow::fromMessage(logMsg(KL_MESSAGE, {}, {}, 0, time)).DateTime,
+                  QString::fromUtf8(c.text));
+    }
+    QLocale::setDefault(before);
 }
 
 TEST_F(MessageView, KindsAndFiltersDecideWhatIsLogged)
@@ -123,6 +149,38 @@ TEST_F(MessageView, KindsAndFiltersDecideWhatIsLogged)
     EXPECT_EQ(view.Model()->rowCount(), 3);
     view.actClear->trigger();
     EXPECT_EQ(view.Model()->rowCount(), 0);
+}
+
+// During a run of messages (a slice of a large poll) the log messages are
+// kept back and shown at its end with one insertion; the limit applies as if
+// they had come one by one.
+TEST_F(MessageView, RunOfMessagesIsShownAtItsEndWithinTheLimit)
+{
+    THVTSOAPProxy mirror;
+    SetHVTProxy(&mirror);
+    TfrmViewMessage following; // follows the runs of the mirror it was made with
+    SetHVTProxy(nullptr);
+    QAbstractItemModelTester tester(following.Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    following.MessageSink(logMsg(KL_MESSAGE, QStringLiteral("s"), QStringLiteral("before")));
+    QSignalSpy inserted(following.Model(), &QAbstractItemModel::rowsInserted);
+
+    mirror.BeginMessageBatch();
+    for (int i = 1; i <= 1500; ++i) {
+        following.MessageSink(logMsg(KL_MESSAGE, QStringLiteral("s"), QString::number(i)));
+        following.MessageSink(THVTMessage(1, VM_UPDATE, {i, true, 0, 1700000000}));
+    }
+    EXPECT_EQ(messagesShown(following), QStringList{QStringLiteral("before")});
+    mirror.EndMessageBatch();
+    EXPECT_EQ(inserted.count(), 1);
+    const QStringList shown = messagesShown(following);
+    ASSERT_EQ(shown.size(), 1000);
+    EXPECT_EQ(shown.first(), QStringLiteral("501"));
+    EXPECT_EQ(shown.last(), QStringLiteral("1500"));
+
+    // Outside a run every message shows at once.
+    following.MessageSink(logMsg(KL_MESSAGE, QStringLiteral("s"), QStringLiteral("after")));
+    EXPECT_EQ(messagesShown(following).last(), QStringLiteral("after"));
+    EXPECT_EQ(following.Model()->rowCount(), 1000);
 }
 
 TEST_F(MessageView, LimitDropsOldestRowsAndIsAskedFor)

@@ -381,6 +381,63 @@ TEST_F(LocationModelTest, IgnoredMessagesChangeNothing)
     EXPECT_EQ(changed.count(), 1);
 }
 
+// During a run of messages (a slice of a large poll) changed cells are kept
+// back and reported at its end: a few rows one by one, many rows of one
+// parent as one range; rows change only after what was kept back is out.
+TEST_F(LocationModelTest, ChangedCellsOfARunAreReportedAtItsEnd)
+{
+    model->build(tvList);
+    QStringList seen;
+    QObject::connect(model.get(), &QAbstractItemModel::dataChanged, model.get(),
+                     [&](const QModelIndex& a, const QModelIndex& b) {
+                         seen << QStringLiteral("changed %1..%2 col %3..%4")
+                                     .arg(model->nodeFromIndex(a)->id)
+                                     .arg(model->nodeFromIndex(b)->id)
+                                     .arg(a.column())
+                                     .arg(b.column());
+                     });
+    QObject::connect(model.get(), &QAbstractItemModel::rowsMoved, model.get(),
+                     [&] { seen << QStringLiteral("moved"); });
+    QObject::connect(model.get(), &QAbstractItemModel::rowsRemoved, model.get(),
+                     [&] { seen << QStringLiteral("removed"); });
+
+    proxy->BeginMessageBatch();
+    for (int i = 0; i < 50; ++i)
+        send(12, VM_UPDATE, {20.0 + i, true, 0.0, 1000 + i});
+    send(11, VM_UPDATE, {false, true, true, 1000});
+    EXPECT_TRUE(seen.isEmpty());
+    proxy->EndMessageBatch();
+    EXPECT_EQ(seen.size(), 2) << seen.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(seen.contains(QStringLiteral("changed 12..12 col 3..4")));
+    EXPECT_TRUE(seen.contains(QStringLiteral("changed 11..11 col 3..4")));
+    EXPECT_EQ(cell(12, TLocationModel::colValue, Qt::DisplayRole).toString(), proxy->GetValueFormatted(12));
+
+    // Every object of the list changes its info: one range over the rows.
+    seen.clear();
+    proxy->BeginMessageBatch();
+    for (const auto& node : model->rootNode()->children)
+        send(node->id, OM_CHANGEINFO, {QStringLiteral("new")});
+    proxy->EndMessageBatch();
+    const auto& top = model->rootNode()->children;
+    EXPECT_EQ(seen, QStringList{
+                        QStringLiteral("changed %1..%2 col 6..6").arg(top.front()->id).arg(top.back()->id)});
+
+    // A move or a removal first reports what was kept back, while the rows
+    // are still where they were; the removed node is not reported again.
+    seen.clear();
+    proxy->BeginMessageBatch();
+    send(11, VM_UPDATE, {true, true, false, 2000});
+    send(11, OM_CHANGENAME, {QStringLiteral("AAA first")});
+    send(13, SM_CHANGEFILE, {QStringLiteral("x.php")});
+    send(13, OM_UNREGISTER);
+    proxy->EndMessageBatch();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("changed 11..11 col 3..4"), QStringLiteral("moved"),
+                                 QStringLiteral("changed 11..11 col 0..0"),
+                                 QStringLiteral("changed 13..13 col 0..3"), QStringLiteral("removed")}))
+        << seen.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(model->nodeOf(13), nullptr);
+}
+
 TEST_F(LocationModelTest, KindFilterHidesKindsAndEverythingBelow)
 {
     model->build(tvLogical);
