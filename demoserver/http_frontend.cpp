@@ -5,6 +5,7 @@
 #include "demoserver/demo_server.h"
 #include "demoserver/json_text.h"
 #include "demoserver/tls_certificate.h"
+#include "demoserver/visualisation_page.h"
 
 #include <httplib.h>
 #include <openssl/crypto.h>
@@ -253,6 +254,22 @@ void HttpFrontend::setupRoutes(httplib::Server& http, bool internal)
     http.Post("/api/", reading);
     http.Post("/api", reading);
     if (!internal) {
+        // The visualisation page, behind the same login as the calls it makes:
+        // a browser asks once and then sends the credentials with them.
+        http.Get("/", [this](const httplib::Request& req, httplib::Response& res) {
+            if (!m_expectedAuthorization.empty() &&
+                !sameSecret(req.get_header_value("Authorization"), m_expectedAuthorization)) {
+                res.status = 401;
+                res.set_header("WWW-Authenticate", "Basic realm=\"Halvetra\", charset=\"UTF-8\"");
+                res.set_content("Unauthorized", "text/plain; charset=utf-8");
+                return;
+            }
+            res.set_header("Content-Security-Policy", visualisationPagePolicy());
+            res.set_header("X-Content-Type-Options", "nosniff");
+            res.set_header("Referrer-Policy", "no-referrer");
+            res.set_header("Cache-Control", "no-store");
+            res.set_content(visualisationPage(), "text/html; charset=utf-8");
+        });
         // The device description an SSDP answer's LOCATION points to.
         http.Get("/upnp/", [this](const httplib::Request&, httplib::Response& res) {
             const auto& config = m_server.config();

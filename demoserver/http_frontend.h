@@ -1,7 +1,8 @@
-// The HTTP(S) front end: POST /api/ into the dispatcher, Basic
-// authentication, the --fail-status and --record options, and the internal
-// loopback endpoint through which running scripts call back. Connections are
-// served by a ConnectionLoop; cpp-httplib parses and routes the requests.
+// The HTTP(S) front end: POST /api/ into the dispatcher, the visualisation
+// page at GET /, Basic authentication, the --fail-status and --record
+// options, and the internal loopback endpoint through which running scripts
+// call back. Connections are served by a ConnectionLoop; cpp-httplib parses
+// and routes the requests.
 #pragma once
 
 #include <openssl/types.h>

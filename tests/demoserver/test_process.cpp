@@ -231,6 +231,67 @@ TEST(DemoServerProcess, BasicAuthenticationGuardsEveryCall)
     EXPECT_TRUE(out.contains(QLatin1String("HALVETRA_DEMO_PASSWORD"))) << out.toStdString();
 }
 
+// The page a browser gets at "/": behind the server's login like every call,
+// and with a policy whose hashes really name its inline style and script (a
+// mismatch would leave a blank page in every browser).
+TEST(DemoServerProcess, VisualisationPageIsServedBehindTheSameLogin)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HALVETRA_DEMO_PASSWORD"), QStringLiteral("secret"));
+    DemoServerProcess open, guarded({QStringLiteral("--user"), QStringLiteral("admin")}, env);
+    ASSERT_TRUE(open.start()) << startError(open);
+    ASSERT_TRUE(guarded.start()) << startError(guarded);
+
+    struct Case
+    {
+        const char* what;
+        DemoServerProcess* server;
+        const char* user;
+        const char* password;
+        int status;
+    } cases[] = {
+        {"no login configured", &open, nullptr, nullptr, 200},
+        {"login configured, none sent", &guarded, nullptr, nullptr, 401},
+        {"wrong password", &guarded, "admin", "nope", 401},
+        {"right login", &guarded, "admin", "secret", 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        httplib::Client http(c.server->host().toStdString(), c.server->port());
+        if (c.user)
+            http.set_basic_auth(c.user, c.password);
+        auto res = http.Get("/");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status);
+        if (c.status == 401) {
+            EXPECT_EQ(res->get_header_value("WWW-Authenticate").rfind("Basic", 0), 0u);
+            EXPECT_EQ(res->body.find("<script"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(res->get_header_value("Content-Type").rfind("text/html", 0), 0u);
+        EXPECT_EQ(res->get_header_value("X-Content-Type-Options"), "nosniff");
+        const std::string policy = res->get_header_value("Content-Security-Policy");
+        EXPECT_NE(policy.find("default-src 'none'"), std::string::npos) << policy;
+        EXPECT_NE(policy.find("connect-src 'self'"), std::string::npos) << policy;
+        EXPECT_EQ(policy.find("unsafe"), std::string::npos) << policy;
+        for (const std::string tag : {"script", "style"}) {
+            const std::string& body = res->body;
+            const size_t from = body.find("<" + tag + ">");
+            const size_t to = body.find("</" + tag + ">");
+            ASSERT_NE(from, std::string::npos) << tag;
+            ASSERT_NE(to, std::string::npos) << tag;
+            const QByteArray inner =
+                QByteArray::fromStdString(body.substr(from + tag.size() + 2, to - from - tag.size() - 2));
+            const std::string hash =
+                "'sha256-" +
+                QCryptographicHash::hash(inner, QCryptographicHash::Sha256).toBase64().toStdString() + "'";
+            EXPECT_NE(policy.find(tag + "-src " + hash), std::string::npos) << tag << ": " << policy;
+        }
+        // Server data reaches the page as text only.
+        EXPECT_EQ(res->body.find("innerHTML"), std::string::npos);
+    }
+}
+
 TEST(DemoServerProcess, TlsCertificateIsMadeOnceAndItsFingerprintPrinted)
 {
     QTemporaryDir data;
