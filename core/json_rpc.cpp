@@ -779,6 +779,12 @@ QString GetRPCUsername()
     return gSettings.username;
 }
 
+QString GetRPCPassword()
+{
+    std::lock_guard<std::mutex> lock(gSettingsMutex);
+    return gSettings.password;
+}
+
 namespace hvt::rpc_detail {
 
 hvt::TLargeString CallRPCRawBodyUnchecked(const QString& methodName, const nlohmann::json& params)

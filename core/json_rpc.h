@@ -115,6 +115,9 @@ QString GetRPCHost();
 int GetRPCPort();
 bool GetRPCUseSSL();
 QString GetRPCUsername();
+// Only for answering the same server's own HTTP login (the website view
+// showing a page of the connected server); never for display or logs.
+QString GetRPCPassword();
 
 // JSON helpers for callers building parameter lists from Qt strings.
 inline nlohmann::json toJson(const QString& s)

@@ -1,15 +1,204 @@
 #include "shell/view_website.h"
 
+#include "core/json_rpc.h"
 #include "viewkit/message_dlg.h"
 #include "viewkit/platform.h"
 #include "viewkit/theme_icon.h"
 
+#include <QAuthenticator>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSslCertificate>
+#include <QStackedLayout>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEngineCertificateError>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <optional>
+#include <stdexcept>
+
+#include <cerrno>
+
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QString trWebsite(const char* text)
+{
+    return QCoreApplication::translate("TfrmViewWebsite", text);
+}
+
+QString stoppedWorking(const QString& reason)
+{
+    return trWebsite("The embedded browser stopped working: %1.").arg(reason);
+}
+
+// The engine's own switches for running without its sandbox.
+const char* const kDisableSandboxVariable = "QTWEBENGINE_DISABLE_SANDBOX";
+
+QString findHelper()
+{
+    // The engine takes an explicit path from the environment and nothing else.
+    const QString fromEnvironment = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
+    const QStringList candidates =
+        !fromEnvironment.isEmpty()
+            ? QStringList{fromEnvironment}
+            : QStringList{QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) +
+                              QStringLiteral("/QtWebEngineProcess"),
+                          QCoreApplication::applicationDirPath() + QStringLiteral("/QtWebEngineProcess")};
+    for (const QString& path : candidates) {
+        const QFileInfo info(path);
+        if (info.isFile() && info.isExecutable())
+            return path;
+    }
+    return {};
+}
+
+bool sandboxDisabledByUser()
+{
+    if (qEnvironmentVariableIsSet(kDisableSandboxVariable))
+        return true;
+    const QString flags = qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS");
+    return flags.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(QStringLiteral("--no-sandbox")) ||
+           QCoreApplication::arguments().contains(QStringLiteral("--no-sandbox"));
+}
+
+// The engine's sandbox needs new user, process and network namespaces
+// without privileges; where the system forbids them the engine aborts the
+// whole program at start. A short-lived child tries it first.
+bool userNamespacesWork()
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0)
+        ::_exit(::unshare(CLONE_NEWUSER | CLONE_NEWPID | CLONE_NEWNET) == 0 ? 0 : 1);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TWebEngineProbe gProbe;
+std::optional<TWebEngineDecision> gDecision;
+QString gEngineFailure;
+
+bool isWebScheme(const QString& scheme)
+{
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+// The connected server's own address: its login and its pinned certificate
+// are answered for it, and for nothing else.
+bool isConsoleServer(const QUrl& url)
+{
+    const bool ssl = GetRPCUseSSL();
+    const QString host = GetRPCHost();
+    return !host.isEmpty() && url.scheme() == (ssl ? QLatin1String("https") : QLatin1String("http")) &&
+           url.host().compare(host, Qt::CaseInsensitive) == 0 && url.port(ssl ? 443 : 80) == GetRPCPort();
+}
+
+// The browser's page: it follows http(s) links only; other schemes would
+// hand the address to whatever program the desktop has for them.
+class TWebsitePage : public QWebEnginePage
+{
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
+    {
+        const QString scheme = url.scheme();
+        return isWebScheme(scheme) || scheme == QLatin1String("about") || scheme == QLatin1String("data") ||
+               scheme == QLatin1String("blob");
+    }
+};
+
+} // namespace
+
+TWebEngineDecision DecideWebEngine(const TWebEngineEnvironment& environment)
+{
+    TWebEngineDecision decision;
+    if (!environment.EngineFailure.isEmpty()) {
+        decision.Reason = stoppedWorking(environment.EngineFailure);
+        return decision;
+    }
+    if (environment.HelperPath.isEmpty()) {
+        decision.Reason = trWebsite("The embedded browser is not installed completely: its helper program "
+                                    "QtWebEngineProcess is missing.");
+        return decision;
+    }
+    if (environment.RunningAsRoot) {
+        // The sandbox cannot work for root, and the engine refuses to start
+        // with it there.
+        decision.Embedded = true;
+        decision.DisableSandbox = true;
+        return decision;
+    }
+    if (!environment.SandboxDisabledByUser && !environment.UserNamespaces) {
+        decision.Reason =
+            trWebsite("The embedded browser cannot set up its sandbox: this system does not allow "
+                      "unprivileged user namespaces.");
+        return decision;
+    }
+    decision.Embedded = true;
+    return decision;
+}
+
+TWebEngineEnvironment ProbeWebEngineEnvironment()
+{
+    TWebEngineEnvironment environment;
+    environment.HelperPath = findHelper();
+    environment.RunningAsRoot = ::geteuid() == 0;
+    environment.SandboxDisabledByUser = sandboxDisabledByUser();
+    // Only needed (and only tried) where the sandbox will be used.
+    environment.UserNamespaces =
+        environment.RunningAsRoot || environment.SandboxDisabledByUser || userNamespacesWork();
+    return environment;
+}
+
+TWebEngineDecision WebEngineDecision()
+{
+    if (!gDecision) {
+        TWebEngineEnvironment environment = gProbe ? gProbe() : ProbeWebEngineEnvironment();
+        if (environment.EngineFailure.isEmpty())
+            environment.EngineFailure = gEngineFailure;
+        gDecision = DecideWebEngine(environment);
+        // Read by the engine when it first starts, which is after this.
+        if (gDecision->Embedded && gDecision->DisableSandbox)
+            qputenv(kDisableSandboxVariable, "1");
+    }
+    return *gDecision;
+}
+
+void SetWebEngineFailed(const QString& reason)
+{
+    gEngineFailure = reason;
+    gDecision.reset();
+}
+
+void SetWebEngineProbe(TWebEngineProbe probe)
+{
+    gProbe = std::move(probe);
+    gDecision.reset();
+}
+
+TWebEngineProbe WebEngineProbe()
+{
+    return gProbe;
+}
 
 TfrmViewWebsite::TfrmViewWebsite(QWidget* parent) : QWidget(parent)
 {
@@ -17,36 +206,127 @@ TfrmViewWebsite::TfrmViewWebsite(QWidget* parent) : QWidget(parent)
     setWindowTitle(tr("Website"));
     setWindowIcon(HVTIcon(QStringLiteral("internet-web-browser")));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setContentsMargins(6, 6, 6, 6);
 
     auto* addressRow = new QHBoxLayout;
-    edAddress = new QLineEdit(this);
-    edAddress->setObjectName(QStringLiteral("edAddress"));
-    btnOK = new QPushButton(tr("OK"), this);
-    addressRow->addWidget(edAddress, 1);
-    addressRow->addWidget(btnOK);
-    layout->addLayout(addressRow);
-
     lblAddress = new QLabel(this);
     lblAddress->setObjectName(QStringLiteral("lblAddress"));
     lblAddress->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    lblAddress->setWordWrap(true);
-    layout->addWidget(lblAddress);
-    auto* hint = new QLabel(tr("This page opens in your web browser."), this);
-    hint->setEnabled(false);
-    layout->addWidget(hint);
-    btnOpen = new QPushButton(HVTIcon(QStringLiteral("internet-web-browser")), tr("Open again"), this);
-    auto* openRow = new QHBoxLayout;
-    openRow->addWidget(btnOpen);
-    openRow->addStretch(1);
-    layout->addLayout(openRow);
-    layout->addStretch(1);
+    lblAddress->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    edAddress = new QLineEdit(this);
+    edAddress->setObjectName(QStringLiteral("edAddress"));
+    btnOK = new QPushButton(tr("OK"), this);
+    btnOpen = new QPushButton(HVTIcon(QStringLiteral("internet-web-browser")), tr("Open in browser"), this);
+    btnOpen->setToolTip(tr("Open this address in the system browser"));
+    addressRow->addWidget(lblAddress, 1);
+    addressRow->addWidget(edAddress, 1);
+    addressRow->addWidget(btnOK);
+    addressRow->addWidget(btnOpen);
+    layout->addLayout(addressRow);
+
+    lblNotice = new QLabel(this);
+    lblNotice->setObjectName(QStringLiteral("lblNotice"));
+    lblNotice->setWordWrap(true);
+    lblNotice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(lblNotice);
+
+    pLoading = new QLabel(tr("Loading..."), this);
+    pLoading->setObjectName(QStringLiteral("pLoading"));
+    static_cast<QLabel*>(pLoading)->setAlignment(Qt::AlignCenter);
+    QFont bold = pLoading->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.4);
+    pLoading->setFont(bold);
+    pLoading->setAutoFillBackground(true);
+    pLoading->hide();
 
     connect(btnOK, &QPushButton::clicked, this,
-            [this] { Guarded([this] { Navigate(edAddress->text().trimmed()); }); });
+            [this] { Guarded([this] { Navigate(edAddress->text().trimmed()); }, this); });
     connect(edAddress, &QLineEdit::returnPressed, btnOK, &QPushButton::click);
-    connect(btnOpen, &QPushButton::clicked, this, [this] { Guarded([this] { Navigate(fURL); }); });
+    connect(btnOpen, &QPushButton::clicked, this, [this] { Guarded([this] { openExternally(); }, this); });
+
+    const TWebEngineDecision decision = WebEngineDecision();
+    if (decision.Embedded) {
+        createBrowser();
+    } else {
+        fFallbackReason = decision.Reason;
+        layout->addStretch(1);
+    }
     updateMode();
+}
+
+TfrmViewWebsite::~TfrmViewWebsite() = default;
+
+void TfrmViewWebsite::createBrowser()
+{
+    auto* area = new QWidget(this);
+    auto* stack = new QStackedLayout(area);
+    stack->setStackingMode(QStackedLayout::StackAll); // the panel lies over the page
+    wbBrowser = new QWebEngineView(area);
+    wbBrowser->setObjectName(QStringLiteral("wbBrowser"));
+    auto* page = new TWebsitePage(wbBrowser);
+    wbBrowser->setPage(page);
+    stack->addWidget(wbBrowser);
+    pLoading->setParent(area);
+    stack->addWidget(pLoading);
+    pLoading->hide();
+    static_cast<QVBoxLayout*>(layout())->addWidget(area, 1);
+
+    connect(page, &QWebEnginePage::loadStarted, this, [this] {
+        pLoading->show();
+        pLoading->raise();
+    });
+    connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        fEverLoaded = true;
+        pLoading->hide();
+        emit PageLoaded(ok);
+    });
+    connect(page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+        if (!url.isEmpty() && url.scheme() != QLatin1String("about"))
+            lblAddress->setText(url.toString());
+    });
+    connect(page, &QWebEnginePage::authenticationRequired, this,
+            [this](const QUrl& url, QAuthenticator* authenticator) {
+                // The connected server's page gets the console's login, once;
+                // anything else is refused rather than sent a password.
+                if (fLoginsAnswered == 0 && isConsoleServer(url) && !GetRPCUsername().isEmpty()) {
+                    ++fLoginsAnswered;
+                    authenticator->setUser(GetRPCUsername());
+                    authenticator->setPassword(GetRPCPassword());
+                    return;
+                }
+                *authenticator = QAuthenticator();
+            });
+    connect(page, &QWebEnginePage::certificateError, this, [](const QWebEngineCertificateError& error) {
+        // The certificate the user accepted for the connected server is the
+        // one accepted here too; every other failing certificate is refused.
+        QWebEngineCertificateError answer = error;
+        const QString pinned = GetRPCPinnedCertificate().remove(QLatin1Char(':')).toLower();
+        const QList<QSslCertificate> chain = error.certificateChain();
+        if (!pinned.isEmpty() && !chain.isEmpty() && isConsoleServer(error.url()) &&
+            QString::fromLatin1(
+                QCryptographicHash::hash(chain.first().toDer(), QCryptographicHash::Sha256).toHex()) ==
+                pinned)
+            answer.acceptCertificate();
+        else
+            answer.rejectCertificate();
+    });
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                if (status == QWebEnginePage::NormalTerminationStatus)
+                    return;
+                const QString reason = tr("its page process ended unexpectedly (exit code %1)").arg(exitCode);
+                // An engine that never completed a page here is broken for
+                // this run; after a page did load, only this page is at fault.
+                if (!fEverLoaded)
+                    SetWebEngineFailed(reason);
+                fallBack(stoppedWorking(reason));
+            });
+}
+
+bool TfrmViewWebsite::Loading() const
+{
+    return wbBrowser && !pLoading->isHidden();
 }
 
 void TfrmViewWebsite::SetURL(const QString& url)
@@ -65,22 +345,71 @@ void TfrmViewWebsite::updateMode()
     lblAddress->setText(fURL);
     lblAddress->setVisible(hasURL);
     btnOpen->setVisible(hasURL);
+    lblNotice->setVisible(!fFallbackReason.isEmpty());
+    if (!fFallbackReason.isEmpty() && lblNotice->text().isEmpty())
+        lblNotice->setText(fFallbackReason + QLatin1Char('\n') +
+                           tr("The page opens in your system browser instead."));
 }
 
 void TfrmViewWebsite::Navigate(const QString& url)
 {
     if (url.isEmpty())
         return;
-    fURL = QUrl::fromUserInput(url).toString();
+    const QUrl target = QUrl::fromUserInput(url);
+    if (!target.isValid() || !isWebScheme(target.scheme()))
+        throw std::runtime_error(tr("Only http and https addresses can be opened here.").toStdString());
+    fURL = target.toString();
     updateMode();
-    OpenURL(fURL);
+    if (wbBrowser) {
+        pLoading->show();
+        pLoading->raise();
+        wbBrowser->setUrl(target);
+    } else {
+        openExternally();
+    }
+}
+
+void TfrmViewWebsite::openExternally()
+{
+    if (fURL.isEmpty())
+        return;
+    const bool opened = OpenURL(fURL);
+    if (fFallbackReason.isEmpty()) {
+        if (!opened)
+            throw std::runtime_error(
+                tr("No system browser could be started for %1.").arg(fURL).toStdString());
+        return;
+    }
+    lblNotice->setText(fFallbackReason + QLatin1Char('\n') +
+                       (opened
+                            ? tr("The page was opened in your system browser instead.")
+                            : tr("No system browser could be started either: open the address yourself.")));
+}
+
+void TfrmViewWebsite::fallBack(const QString& reason)
+{
+    fFallbackReason = reason;
+    if (wbBrowser) {
+        QWidget* area = wbBrowser->parentWidget();
+        pLoading->hide();
+        pLoading->setParent(this);
+        wbBrowser = nullptr;
+        area->hide();
+        area->deleteLater(); // the page that reported the failure is inside
+        static_cast<QVBoxLayout*>(layout())->addStretch(1);
+    }
+    lblNotice->clear();
+    updateMode();
+    if (fShown)
+        openExternally();
 }
 
 void TfrmViewWebsite::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!fShown && !fURL.isEmpty()) {
+    if (!fShown) {
         fShown = true;
-        Guarded([this] { Navigate(fURL); });
+        if (!fURL.isEmpty())
+            Guarded([this] { Navigate(fURL); }, this);
     }
 }

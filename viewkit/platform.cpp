@@ -36,13 +36,11 @@ TStartDetachedHandler StartDetachedHandler()
     return gStartDetached;
 }
 
-void OpenURL(const QString& url)
+bool OpenURL(const QString& url)
 {
-    if (gOpenURL) {
-        gOpenURL(url);
-        return;
-    }
-    QDesktopServices::openUrl(QUrl(url));
+    if (gOpenURL)
+        return gOpenURL(url);
+    return QDesktopServices::openUrl(QUrl(url));
 }
 
 bool StartDetached(const QString& program, const QStringList& arguments, const QString& workingDirectory)

@@ -8,13 +8,14 @@
 
 #include <functional>
 
-// Opens the address with its default handler (the system browser).
-void OpenURL(const QString& url);
+// Opens the address with its default handler (the system browser); false
+// when no handler could be started.
+bool OpenURL(const QString& url);
 // Starts a program without waiting for it; false when it could not start.
 bool StartDetached(const QString& program, const QStringList& arguments,
                    const QString& workingDirectory = {});
 
-using TOpenURLHandler = std::function<void(const QString& url)>;
+using TOpenURLHandler = std::function<bool(const QString& url)>;
 using TStartDetachedHandler = std::function<bool(const QString& program, const QStringList& arguments,
                                                  const QString& workingDirectory)>;
 // Empty handlers restore the real behaviour.

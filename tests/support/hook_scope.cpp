@@ -44,7 +44,10 @@ THookScope::THookScope() : fSaved(std::make_unique<TSaved>())
 
     s.OpenURL = OpenURLHandler();
     s.StartDetached = StartDetachedHandler();
-    SetOpenURLHandler([this](const QString& url) { OpenedURLs << url; });
+    SetOpenURLHandler([this](const QString& url) {
+        OpenedURLs << url;
+        return true;
+    });
     SetStartDetachedHandler([this](const QString& program, const QStringList& arguments, const QString&) {
         Started << (QStringList{program} + arguments);
         return true;
