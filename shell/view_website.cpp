@@ -1,26 +1,23 @@
 #include "shell/view_website.h"
 
 #include "core/json_rpc.h"
+#include "shell/embedded_browser.h"
 #include "viewkit/message_dlg.h"
 #include "viewkit/platform.h"
 #include "viewkit/theme_icon.h"
 
-#include <QAuthenticator>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLibrary>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSslCertificate>
 #include <QStackedLayout>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWebEngineCertificateError>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 #include <optional>
 #include <stdexcept>
@@ -45,6 +42,34 @@ QString stoppedWorking(const QString& reason)
 
 // The engine's own switches for running without its sandbox.
 const char* const kDisableSandboxVariable = "QTWEBENGINE_DISABLE_SANDBOX";
+
+QString findModule()
+{
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString name = QLatin1String(kEmbeddedBrowserModule);
+    for (const QString& path :
+         {dir + QLatin1Char('/') + name, dir + QStringLiteral("/../" HVT_WEBENGINE_MODULE_DIR "/") + name}) {
+        if (QFileInfo(path).isFile())
+            return QFileInfo(path).canonicalFilePath();
+    }
+    return {};
+}
+
+TCreateEmbeddedBrowser loadModule(const QString& path, QString* error)
+{
+    static TCreateEmbeddedBrowser create = nullptr;
+    static QString loaded;
+    if (!create || path != loaded) {
+        create = nullptr;
+        loaded = path;
+        QLibrary module(path);
+        module.setLoadHints(QLibrary::PreventUnloadHint); // the engine cannot be unloaded
+        create = reinterpret_cast<TCreateEmbeddedBrowser>(module.resolve(kCreateEmbeddedBrowserSymbol));
+        if (!create)
+            *error = module.errorString();
+    }
+    return create;
+}
 
 QString findHelper()
 {
@@ -110,29 +135,18 @@ bool isConsoleServer(const QUrl& url)
            url.host().compare(host, Qt::CaseInsensitive) == 0 && url.port(ssl ? 443 : 80) == GetRPCPort();
 }
 
-// The browser's page: it follows http(s) links only; other schemes would
-// hand the address to whatever program the desktop has for them.
-class TWebsitePage : public QWebEnginePage
-{
-public:
-    using QWebEnginePage::QWebEnginePage;
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
-    {
-        const QString scheme = url.scheme();
-        return isWebScheme(scheme) || scheme == QLatin1String("about") || scheme == QLatin1String("data") ||
-               scheme == QLatin1String("blob");
-    }
-};
-
 } // namespace
 
 TWebEngineDecision DecideWebEngine(const TWebEngineEnvironment& environment)
 {
     TWebEngineDecision decision;
     if (!environment.EngineFailure.isEmpty()) {
-        decision.Reason = stoppedWorking(environment.EngineFailure);
+        decision.Reason = environment.EngineFailure;
+        return decision;
+    }
+    if (environment.ModulePath.isEmpty()) {
+        decision.Reason = trWebsite("The embedded browser is not part of this installation (%1 is missing).")
+                              .arg(QLatin1String(kEmbeddedBrowserModule));
         return decision;
     }
     if (environment.HelperPath.isEmpty()) {
@@ -145,6 +159,7 @@ TWebEngineDecision DecideWebEngine(const TWebEngineEnvironment& environment)
         // with it there.
         decision.Embedded = true;
         decision.DisableSandbox = true;
+        decision.ModulePath = environment.ModulePath;
         return decision;
     }
     if (!environment.SandboxDisabledByUser && !environment.UserNamespaces) {
@@ -154,12 +169,14 @@ TWebEngineDecision DecideWebEngine(const TWebEngineEnvironment& environment)
         return decision;
     }
     decision.Embedded = true;
+    decision.ModulePath = environment.ModulePath;
     return decision;
 }
 
 TWebEngineEnvironment ProbeWebEngineEnvironment()
 {
     TWebEngineEnvironment environment;
+    environment.ModulePath = findModule();
     environment.HelperPath = findHelper();
     environment.RunningAsRoot = ::geteuid() == 0;
     environment.SandboxDisabledByUser = sandboxDisabledByUser();
@@ -246,87 +263,90 @@ TfrmViewWebsite::TfrmViewWebsite(QWidget* parent) : QWidget(parent)
     connect(btnOpen, &QPushButton::clicked, this, [this] { Guarded([this] { openExternally(); }, this); });
 
     const TWebEngineDecision decision = WebEngineDecision();
-    if (decision.Embedded) {
-        createBrowser();
-    } else {
-        fFallbackReason = decision.Reason;
+    if (!decision.Embedded || !createBrowser(decision.ModulePath)) {
+        fFallbackReason = decision.Embedded ? WebEngineDecision().Reason : decision.Reason;
         layout->addStretch(1);
     }
     updateMode();
 }
 
-TfrmViewWebsite::~TfrmViewWebsite() = default;
-
-void TfrmViewWebsite::createBrowser()
+TfrmViewWebsite::~TfrmViewWebsite()
 {
+    // The page goes first, while this view can still take its last signals.
+    delete pBrowserArea;
+}
+
+bool TfrmViewWebsite::createBrowser(const QString& modulePath)
+{
+    QString error;
+    const TCreateEmbeddedBrowser create = loadModule(modulePath, &error);
+    TEmbeddedBrowserHooks hooks;
+    hooks.LoadStarted = [this] {
+        pLoading->show();
+        pLoading->raise();
+    };
+    hooks.LoadFinished = [this](bool ok) {
+        fEverLoaded = true;
+        pLoading->hide();
+        emit PageLoaded(ok);
+    };
+    hooks.UrlChanged = [this](const QUrl& url) {
+        if (!url.isEmpty() && url.scheme() != QLatin1String("about"))
+            lblAddress->setText(url.toString());
+    };
+    hooks.Login = [this](const QUrl& url, QString& user, QString& password) {
+        // The connected server's page gets the console's login, once (a wrong
+        // one is not sent again and again); anything else is refused rather
+        // than sent a password.
+        if (fLoginsAnswered > 0 || !isConsoleServer(url) || GetRPCUsername().isEmpty())
+            return false;
+        ++fLoginsAnswered;
+        user = GetRPCUsername();
+        password = GetRPCPassword();
+        return true;
+    };
+    hooks.AcceptCertificate = [](const QUrl& url, const QByteArray& der) {
+        // The certificate the user accepted for the connected server is
+        // accepted here too; every other failing certificate is refused.
+        const QString pinned = GetRPCPinnedCertificate().remove(QLatin1Char(':')).toLower();
+        return !pinned.isEmpty() && isConsoleServer(url) &&
+               QString::fromLatin1(QCryptographicHash::hash(der, QCryptographicHash::Sha256).toHex()) ==
+                   pinned;
+    };
+    hooks.PageProcessDied = [this](int exitCode) {
+        const QString reason =
+            stoppedWorking(tr("its page process ended unexpectedly (exit code %1)").arg(exitCode));
+        // An engine that never completed a page here is broken for this run;
+        // after a page did load, only this page is at fault.
+        if (!fEverLoaded)
+            SetWebEngineFailed(reason);
+        // Not from inside the engine's own signal: the page goes away.
+        QMetaObject::invokeMethod(
+            this, [this, reason] { fallBack(reason); }, Qt::QueuedConnection);
+    };
+
     auto* area = new QWidget(this);
+    IEmbeddedBrowser* browser = create ? create(area, hooks, &error) : nullptr;
+    if (!browser) {
+        delete area;
+        SetWebEngineFailed(trWebsite("The embedded browser could not be loaded: %1.").arg(error));
+        return false;
+    }
     auto* stack = new QStackedLayout(area);
     stack->setStackingMode(QStackedLayout::StackAll); // the panel lies over the page
-    wbBrowser = new QWebEngineView(area);
-    wbBrowser->setObjectName(QStringLiteral("wbBrowser"));
-    auto* page = new TWebsitePage(wbBrowser);
-    wbBrowser->setPage(page);
-    stack->addWidget(wbBrowser);
+    stack->addWidget(browser->Widget());
     pLoading->setParent(area);
     stack->addWidget(pLoading);
     pLoading->hide();
     static_cast<QVBoxLayout*>(layout())->addWidget(area, 1);
-
-    connect(page, &QWebEnginePage::loadStarted, this, [this] {
-        pLoading->show();
-        pLoading->raise();
-    });
-    connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        fEverLoaded = true;
-        pLoading->hide();
-        emit PageLoaded(ok);
-    });
-    connect(page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
-        if (!url.isEmpty() && url.scheme() != QLatin1String("about"))
-            lblAddress->setText(url.toString());
-    });
-    connect(page, &QWebEnginePage::authenticationRequired, this,
-            [this](const QUrl& url, QAuthenticator* authenticator) {
-                // The connected server's page gets the console's login, once;
-                // anything else is refused rather than sent a password.
-                if (fLoginsAnswered == 0 && isConsoleServer(url) && !GetRPCUsername().isEmpty()) {
-                    ++fLoginsAnswered;
-                    authenticator->setUser(GetRPCUsername());
-                    authenticator->setPassword(GetRPCPassword());
-                    return;
-                }
-                *authenticator = QAuthenticator();
-            });
-    connect(page, &QWebEnginePage::certificateError, this, [](const QWebEngineCertificateError& error) {
-        // The certificate the user accepted for the connected server is the
-        // one accepted here too; every other failing certificate is refused.
-        QWebEngineCertificateError answer = error;
-        const QString pinned = GetRPCPinnedCertificate().remove(QLatin1Char(':')).toLower();
-        const QList<QSslCertificate> chain = error.certificateChain();
-        if (!pinned.isEmpty() && !chain.isEmpty() && isConsoleServer(error.url()) &&
-            QString::fromLatin1(
-                QCryptographicHash::hash(chain.first().toDer(), QCryptographicHash::Sha256).toHex()) ==
-                pinned)
-            answer.acceptCertificate();
-        else
-            answer.rejectCertificate();
-    });
-    connect(page, &QWebEnginePage::renderProcessTerminated, this,
-            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
-                if (status == QWebEnginePage::NormalTerminationStatus)
-                    return;
-                const QString reason = tr("its page process ended unexpectedly (exit code %1)").arg(exitCode);
-                // An engine that never completed a page here is broken for
-                // this run; after a page did load, only this page is at fault.
-                if (!fEverLoaded)
-                    SetWebEngineFailed(reason);
-                fallBack(stoppedWorking(reason));
-            });
+    pBrowserArea = area;
+    fBrowser = browser;
+    return true;
 }
 
 bool TfrmViewWebsite::Loading() const
 {
-    return wbBrowser && !pLoading->isHidden();
+    return fBrowser && !pLoading->isHidden();
 }
 
 void TfrmViewWebsite::SetURL(const QString& url)
@@ -360,10 +380,10 @@ void TfrmViewWebsite::Navigate(const QString& url)
         throw std::runtime_error(tr("Only http and https addresses can be opened here.").toStdString());
     fURL = target.toString();
     updateMode();
-    if (wbBrowser) {
+    if (fBrowser) {
         pLoading->show();
         pLoading->raise();
-        wbBrowser->setUrl(target);
+        fBrowser->Load(target);
     } else {
         openExternally();
     }
@@ -389,13 +409,12 @@ void TfrmViewWebsite::openExternally()
 void TfrmViewWebsite::fallBack(const QString& reason)
 {
     fFallbackReason = reason;
-    if (wbBrowser) {
-        QWidget* area = wbBrowser->parentWidget();
+    if (fBrowser) {
+        fBrowser = nullptr;
         pLoading->hide();
         pLoading->setParent(this);
-        wbBrowser = nullptr;
-        area->hide();
-        area->deleteLater(); // the page that reported the failure is inside
+        delete pBrowserArea;
+        pBrowserArea = nullptr;
         static_cast<QVBoxLayout*>(layout())->addStretch(1);
     }
     lblNotice->clear();

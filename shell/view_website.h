@@ -1,7 +1,8 @@
 // The website view: an embedded browser showing one address, with a
 // "Loading..." panel over it until the document has completed. Where the
 // browser engine cannot run in this process it hands the address to the
-// system browser instead and says so in the view.
+// system browser instead and says so in the view. The engine itself is a
+// module loaded on first use (shell/embedded_browser.h).
 #pragma once
 
 #include "viewkit/view_interfaces.h"
@@ -14,16 +15,17 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QWebEngineView;
+class IEmbeddedBrowser;
 
 // What decides whether the engine can run here.
 struct TWebEngineEnvironment
 {
+    QString ModulePath;                 // the console's engine module, empty when not found
     QString HelperPath;                 // the engine's helper program, empty when not found
     bool RunningAsRoot = false;         // the engine's sandbox cannot work for root
     bool SandboxDisabledByUser = false; // already switched off through the engine's own settings
     bool UserNamespaces = true;         // the sandbox can be set up without privileges
-    QString EngineFailure;              // an engine process died earlier in this run
+    QString EngineFailure;              // why the engine failed earlier in this run (a sentence)
 };
 
 struct TWebEngineDecision
@@ -33,6 +35,7 @@ struct TWebEngineDecision
     bool DisableSandbox = false;
     // Why the system browser is used instead (user-visible), when not embedded.
     QString Reason;
+    QString ModulePath;
 };
 
 TWebEngineDecision DecideWebEngine(const TWebEngineEnvironment& environment);
@@ -41,7 +44,8 @@ TWebEngineEnvironment ProbeWebEngineEnvironment();
 // The decision for this process: probed once, and the sandbox setting applied
 // before the engine is first used.
 TWebEngineDecision WebEngineDecision();
-// Marks the engine broken for the rest of the run (a crashed engine process):
+// Marks the engine broken for the rest of the run (a module that does not
+// load, a page process that dies at once), with a user-visible sentence:
 // later website views go to the system browser at once.
 void SetWebEngineFailed(const QString& reason);
 
@@ -63,15 +67,16 @@ public:
     void Navigate(const QString& url);
     void MessageSink(const THVTMessage&) override {}
 
-    bool Embedded() const { return wbBrowser != nullptr; }
+    bool Embedded() const { return fBrowser != nullptr; }
     bool Loading() const;
+    // The embedded browser, null while the system browser is used.
+    IEmbeddedBrowser* Browser() const { return fBrowser; }
 
     QLabel* lblAddress;
     QLineEdit* edAddress;
     QPushButton* btnOK;
     QWidget* pLoading;
-    QWebEngineView* wbBrowser = nullptr; // null while the system browser is used
-    QLabel* lblNotice;                   // why and where the page opened instead
+    QLabel* lblNotice; // why and where the page opened instead
     QPushButton* btnOpen;
 
 signals:
@@ -82,11 +87,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void createBrowser();
+    bool createBrowser(const QString& modulePath);
     void fallBack(const QString& reason);
     void openExternally();
     void updateMode();
 
+    IEmbeddedBrowser* fBrowser = nullptr;
+    QWidget* pBrowserArea = nullptr;
     QString fURL;
     QString fFallbackReason;
     bool fShown = false;

@@ -4,15 +4,15 @@
 // "Loading..." panel with the console's login and live values.
 #include "core/json_rpc.h"
 #include "core/rpc_calls.h"
+#include "shell/embedded_browser.h"
 #include "shell/view_website.h"
 #include "tests/shell/shell_fixture.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 #include <csignal>
 #include <memory>
@@ -20,9 +20,10 @@
 namespace {
 
 TWebEngineEnvironment environment(QString helper, bool root, bool userDisabled, bool namespaces,
-                                  QString failure = {})
+                                  QString failure = {}, QString module = QStringLiteral("/opt/m.so"))
 {
     TWebEngineEnvironment e;
+    e.ModulePath = std::move(module);
     e.HelperPath = std::move(helper);
     e.RunningAsRoot = root;
     e.SandboxDisabledByUser = userDisabled;
@@ -34,15 +35,15 @@ TWebEngineEnvironment environment(QString helper, bool root, bool userDisabled, 
 const QString kHelper = QStringLiteral("/usr/lib/qt6/libexec/QtWebEngineProcess");
 
 // The result of a script in the page (invalid when it did not answer in time).
-QVariant evaluate(QWebEnginePage* page, const QString& script)
+QVariant evaluate(IEmbeddedBrowser* page, const QString& script)
 {
     auto result = std::make_shared<std::optional<QVariant>>();
-    page->runJavaScript(script, [result](const QVariant& value) { *result = value; });
+    page->RunJavaScript(script, [result](const QVariant& value) { *result = value; });
     WaitFor([&] { return result->has_value(); }, 10000);
     return result->value_or(QVariant());
 }
 
-bool waitForScript(QWebEnginePage* page, const QString& script, int ms = 20000)
+bool waitForScript(IEmbeddedBrowser* page, const QString& script, int ms = 20000)
 {
     return WaitFor([&] { return evaluate(page, script).toBool(); }, ms);
 }
@@ -67,9 +68,11 @@ TEST(WebEngineDecision, SandboxOffOnlyForRootAndSystemBrowserWhereTheEngineCanno
          ""},
         {"helper program missing", environment(QString(), true, false, true), false, false,
          "QtWebEngineProcess is missing"},
+        {"module missing", environment(kHelper, true, false, true, QString(), QString()), false, false,
+         "halvetra-webengine.so is missing"},
         {"engine failed earlier in this run",
-         environment(kHelper, true, false, true, QStringLiteral("it crashed")), false, false,
-         "stopped working: it crashed"},
+         environment(kHelper, true, false, true, QStringLiteral("The embedded browser stopped working.")),
+         false, false, "stopped working"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -142,6 +145,31 @@ TEST_F(WebsiteViewTest, WithoutAnAddressTheUserTypesOneAndOnlyWebAddressesOpen)
     EXPECT_EQ(view.lblAddress->text(), QStringLiteral("http://example.invalid/visu"));
 }
 
+TEST_F(WebsiteViewTest, AModuleThatDoesNotLoadLeavesThePageToTheSystemBrowserForTheRestOfTheRun)
+{
+    QTemporaryDir dir;
+    const QString module = dir.filePath(QStringLiteral("halvetra-webengine.so"));
+    QFile file(module);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a library");
+    file.close();
+    hooks.Set(
+        SetWebEngineProbe, [module] { return environment(kHelper, false, false, true, QString(), module); },
+        WebEngineProbe());
+    hooks.Defer([] { SetWebEngineFailed(QString()); });
+    const QString url = QStringLiteral("http://127.0.0.1:3777/");
+    for (int view = 0; view < 2; ++view) {
+        SCOPED_TRACE(view == 0 ? "the view that tries the module" : "a later view");
+        TfrmViewWebsite website;
+        website.SetURL(url);
+        website.show();
+        EXPECT_FALSE(website.Embedded());
+        EXPECT_TRUE(website.lblNotice->text().contains(QLatin1String("could not be loaded")))
+            << website.lblNotice->text().toStdString();
+    }
+    EXPECT_EQ(hooks.OpenedURLs, (QStringList{url, url}));
+}
+
 // The real engine against the demo server with a login: it answers the
 // server's login with the console's credentials, the page lists the objects
 // (a name made of markup stays text) and follows live values. Where the
@@ -195,7 +223,7 @@ TEST_F(EmbeddedWebsiteTest, TheVisualisationPageLoadsWithTheConsolesLoginAndShow
     SetValueInteger(id, 7);
 
     auto view = open();
-    QWebEnginePage* page = view->wbBrowser->page();
+    IEmbeddedBrowser* page = view->Browser();
     ASSERT_TRUE(waitForScript(page, QStringLiteral("document.body.dataset.state === 'live'")))
         << evaluate(page, QStringLiteral("document.body.innerText")).toString().toStdString();
     const QString row = QStringLiteral("[...document.querySelectorAll('tr')].find(tr => "
@@ -214,7 +242,7 @@ TEST_F(EmbeddedWebsiteTest, AWrongLoginIsNotRetriedAndThePageStaysClosed)
 {
     login(QStringLiteral("wrong"));
     auto view = open();
-    QWebEnginePage* page = view->wbBrowser->page();
+    IEmbeddedBrowser* page = view->Browser();
     const QString text =
         evaluate(page, QStringLiteral("document.body ? document.body.innerText : ''")).toString();
     EXPECT_TRUE(text.contains(QLatin1String("Unauthorized"))) << text.toStdString();
@@ -225,7 +253,7 @@ TEST_F(EmbeddedWebsiteTest, APageProcessThatDiesHandsThePageToTheSystemBrowser)
 {
     login(QStringLiteral("secret"));
     auto view = open();
-    const qint64 pid = view->wbBrowser->page()->renderProcessPid();
+    const qint64 pid = view->Browser()->PageProcessID();
     ASSERT_GT(pid, 0);
     ::kill(pid_t(pid), SIGKILL);
     ASSERT_TRUE(WaitFor([&] { return !view->Embedded(); }, 10000));
