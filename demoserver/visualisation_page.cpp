@@ -25,7 +25,7 @@ header h1 { margin: 0; font-size: 20px; font-weight: 600; }
 section { background: #fff; border: 1px solid var(--line); border-radius: 6px; overflow: hidden; }
 section h2 { margin: 0; padding: 8px 12px; font-size: 13px; font-weight: 600; color: var(--muted); border-bottom: 1px solid var(--line); overflow-wrap: anywhere; }
 table { width: 100%; border-collapse: collapse; }
-td { padding: 5px 12px; border-top: 1px solid #eef1f3; vertical-align: top; overflow-wrap: anywhere; }
+td { padding: 5px 12px; border-top: 1px solid #eef1f3; vertical-align: top; overflow-wrap: break-word; }
 tr:first-child td { border-top: 0; }
 td.name { width: 50%; }
 td.value { text-align: right; font-weight: 600; }

@@ -40,7 +40,7 @@ QString stoppedWorking(const QString& reason)
     return trWebsite("The embedded browser stopped working: %1.").arg(reason);
 }
 
-// The engine's own switches for running without its sandbox.
+// The engine's own switch for running without its sandbox.
 const char* const kDisableSandboxVariable = "QTWEBENGINE_DISABLE_SANDBOX";
 
 QString findModule()
@@ -247,15 +247,16 @@ TfrmViewWebsite::TfrmViewWebsite(QWidget* parent) : QWidget(parent)
     lblNotice->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(lblNotice);
 
-    pLoading = new QLabel(tr("Loading..."), this);
-    pLoading->setObjectName(QStringLiteral("pLoading"));
-    static_cast<QLabel*>(pLoading)->setAlignment(Qt::AlignCenter);
-    QFont bold = pLoading->font();
+    auto* loading = new QLabel(tr("Loading..."), this);
+    loading->setObjectName(QStringLiteral("pLoading"));
+    loading->setAlignment(Qt::AlignCenter);
+    QFont bold = loading->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.4);
-    pLoading->setFont(bold);
-    pLoading->setAutoFillBackground(true);
-    pLoading->hide();
+    loading->setFont(bold);
+    loading->setAutoFillBackground(true); // covers the page, not only its text
+    loading->hide();
+    pLoading = loading;
 
     connect(btnOK, &QPushButton::clicked, this,
             [this] { Guarded([this] { Navigate(edAddress->text().trimmed()); }, this); });
