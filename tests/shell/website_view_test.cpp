@@ -196,11 +196,11 @@ protected:
     }
 
     // A view showing the server's page, after its first document completed.
-    std::unique_ptr<TfrmViewWebsite> open()
+    std::unique_ptr<TfrmViewWebsite> open(const QString& address = {})
     {
         auto view = std::make_unique<TfrmViewWebsite>();
         view->resize(900, 600);
-        view->SetURL(url);
+        view->SetURL(address.isEmpty() ? url : address);
         QSignalSpy loaded(view.get(), &TfrmViewWebsite::PageLoaded);
         view->show();
         EXPECT_TRUE(view->Embedded());
@@ -238,15 +238,36 @@ TEST_F(EmbeddedWebsiteTest, TheVisualisationPageLoadsWithTheConsolesLoginAndShow
     EXPECT_TRUE(waitForScript(page, row + QStringLiteral(".cells[1].textContent === '42'")));
 }
 
-TEST_F(EmbeddedWebsiteTest, AWrongLoginIsNotRetriedAndThePageStaysClosed)
+// The page stays closed when the login is wrong (asked once, not again and
+// again) and when the page is another server's: the console's password goes
+// to its own server only, even where the other one would take it.
+TEST_F(EmbeddedWebsiteTest, TheConsolesLoginIsSentOnceAndOnlyToItsOwnServer)
 {
-    login(QStringLiteral("wrong"));
-    auto view = open();
-    IEmbeddedBrowser* page = view->Browser();
-    const QString text =
-        evaluate(page, QStringLiteral("document.body ? document.body.innerText : ''")).toString();
-    EXPECT_TRUE(text.contains(QLatin1String("Unauthorized"))) << text.toStdString();
-    EXPECT_EQ(evaluate(page, QStringLiteral("document.querySelectorAll('#rooms').length")).toInt(), 0);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HALVETRA_DEMO_PASSWORD"), QStringLiteral("secret"));
+    DemoServerProcess other({QStringLiteral("--user"), QStringLiteral("admin")}, env);
+    ASSERT_TRUE(other.start()) << other.errorString().toStdString();
+    const QString otherURL = QStringLiteral("http://%1:%2/").arg(other.host()).arg(other.port());
+
+    struct Case
+    {
+        const char* what;
+        QString password;
+        QString address;
+    } cases[] = {
+        {"wrong password for the console's server", QStringLiteral("wrong"), url},
+        {"right password, another server's page", QStringLiteral("secret"), otherURL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        login(c.password);
+        auto view = open(c.address);
+        IEmbeddedBrowser* page = view->Browser();
+        const QString text =
+            evaluate(page, QStringLiteral("document.body ? document.body.innerText : ''")).toString();
+        EXPECT_TRUE(text.contains(QLatin1String("Unauthorized"))) << text.toStdString();
+        EXPECT_EQ(evaluate(page, QStringLiteral("document.querySelectorAll('#rooms').length")).toInt(), 0);
+    }
 }
 
 TEST_F(EmbeddedWebsiteTest, APageProcessThatDiesHandsThePageToTheSystemBrowser)
