@@ -270,6 +270,27 @@ TEST_F(EmbeddedWebsiteTest, TheConsolesLoginIsSentOnceAndOnlyToItsOwnServer)
     }
 }
 
+// Over TLS with a certificate that does not verify: the page opens only with
+// the certificate the user accepted for the console's server.
+TEST_F(EmbeddedWebsiteTest, AnUnverifiedCertificateOpensThePageOnlyWhenItIsTheOnePinned)
+{
+    DemoServerProcess tls({QStringLiteral("--tls")});
+    ASSERT_TRUE(tls.start()) << tls.errorString().toStdString();
+    const QString address = QStringLiteral("https://%1:%2/").arg(tls.host()).arg(tls.port());
+    hooks.Defer([] { SetRPCPinnedCertificate(QString()); });
+    const QString other = QString(64, QLatin1Char('a'));
+    for (const QString& pin : {other, tls.certificateSha256()}) {
+        const bool pinned = pin == tls.certificateSha256();
+        SCOPED_TRACE(pinned ? "the server's own certificate pinned" : "another certificate pinned");
+        SetRPCPinnedCertificate(pin);
+        InitializeRPC(tls.host(), tls.port(), true, 0, QString(), QString(), QString());
+        auto view = open(address);
+        EXPECT_EQ(waitForScript(view->Browser(), QStringLiteral("!!document.getElementById('rooms')"),
+                                pinned ? 20000 : 2000),
+                  pinned);
+    }
+}
+
 TEST_F(EmbeddedWebsiteTest, APageProcessThatDiesHandsThePageToTheSystemBrowser)
 {
     login(QStringLiteral("secret"));
