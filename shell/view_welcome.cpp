@@ -128,11 +128,11 @@ TfrmViewWelcome::TfrmViewWelcome(QWidget* parent) : QWidget(parent)
         grid->setContentsMargins(0, 0, 0, 0);
         QWidget* entry = addEntry(
             grid, 0, 0, QStringLiteral("help-browser"), tr("Documentation"),
-            [] { OpenURL(VendorDocumentationURL()); }, [] { OpenURL(VendorDocumentationURL()); }, {});
+            [] { OpenURLOrTell(VendorDocumentationURL()); }, [] { OpenURLOrTell(VendorDocumentationURL()); }, {});
         auto* line = new QHBoxLayout;
         line->setContentsMargins(0, 0, 0, 0);
         line->addWidget(new QLabel(tr("You can access our online help aswell:"), entry));
-        line->addWidget(addLink(entry, tr("Halvetra Forum"), [] { OpenURL(VendorForumURL()); }));
+        line->addWidget(addLink(entry, tr("Halvetra Forum"), [] { OpenURLOrTell(VendorForumURL()); }));
         line->addStretch(1);
         static_cast<QVBoxLayout*>(entry->layout()->itemAt(1)->layout())->addLayout(line);
         grid->setColumnStretch(0, 1);
@@ -184,7 +184,7 @@ TfrmViewWelcome::TfrmViewWelcome(QWidget* parent) : QWidget(parent)
     {
         QWidget* section = addSection(page, tr("My Halvetra"));
         auto* grid = static_cast<QGridLayout*>(section->layout());
-        const auto docs = [] { OpenURL(VendorDocumentationURL()); };
+        const auto docs = [] { OpenURLOrTell(VendorDocumentationURL()); };
         addEntry(grid, 0, 0, QStringLiteral("preferences-system"), tr("Configuration"), docs, docs,
                  {{tr("Show Modules"), [] { mainInterface().CreateAddModuleView(); }},
                   {tr("Show Expert Options"), [] { mainInterface().CreateAddExpertOptionsView(); }},
@@ -315,7 +315,7 @@ void TfrmViewWelcome::buildUsagePanel(QVBoxLayout* page)
     links->addWidget(addLink(pUsageData, tr("Ok"), [this] { UsageDataOk(); }));
     links->addWidget(addLink(pUsageData, tr("No"), [this] { UsageDataNo(); }));
     links->addWidget(addLink(pUsageData, tr("Later"), [this] { UsageDataLater(); }));
-    links->addWidget(addLink(pUsageData, tr("See details"), [] { OpenURL(VendorPrivacyURL()); }));
+    links->addWidget(addLink(pUsageData, tr("See details"), [] { OpenURLOrTell(VendorPrivacyURL()); }));
     links->addStretch(1);
     layout->addLayout(links);
     pUsageData->hide();
@@ -382,7 +382,7 @@ void TfrmViewWelcome::OpenVisualization()
     if (HasSwitch(QStringLiteral("/record")))
         mainInterface().CreateWebsite(url);
     else
-        OpenURL(url);
+        OpenURLOrTell(url);
 }
 
 THVTID TfrmViewWelcome::createConfigurator()

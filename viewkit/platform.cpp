@@ -1,5 +1,7 @@
 #include "viewkit/platform.h"
 
+#include "viewkit/message_dlg.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -99,6 +101,17 @@ QString RegisterURLSchemes(const QString& programPath)
                 xdgMime, {QStringLiteral("default"), QLatin1String(kDesktopFileName), QLatin1String(scheme)});
     }
     return path;
+}
+
+bool OpenURLOrTell(const QString& url)
+{
+    if (OpenURL(url))
+        return true;
+    MessageDlg(QCoreApplication::translate("Platform", "No web browser could be started. Open this address "
+                                                        "yourself:\n%1")
+                   .arg(url),
+               TMsgDlgType::Warning);
+    return false;
 }
 
 QString VendorDocumentationURL()

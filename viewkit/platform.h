@@ -11,6 +11,9 @@
 // Opens the address with its default handler (the system browser); false
 // when no handler could be started.
 bool OpenURL(const QString& url);
+// OpenURL for a user's click: when no browser starts, a box says so and
+// shows the address so that it can be opened by hand. Returns OpenURL's result.
+bool OpenURLOrTell(const QString& url);
 // Starts a program without waiting for it; false when it could not start.
 bool StartDetached(const QString& program, const QStringList& arguments,
                    const QString& workingDirectory = {});
