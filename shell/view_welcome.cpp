@@ -128,7 +128,8 @@ TfrmViewWelcome::TfrmViewWelcome(QWidget* parent) : QWidget(parent)
         grid->setContentsMargins(0, 0, 0, 0);
         QWidget* entry = addEntry(
             grid, 0, 0, QStringLiteral("help-browser"), tr("Documentation"),
-            [] { OpenURLOrTell(VendorDocumentationURL()); }, [] { OpenURLOrTell(VendorDocumentationURL()); }, {});
+            [] { OpenURLOrTell(VendorDocumentationURL()); }, [] { OpenURLOrTell(VendorDocumentationURL()); },
+            {});
         auto* line = new QHBoxLayout;
         line->setContentsMargins(0, 0, 0, 0);
         line->addWidget(new QLabel(tr("You can access our online help aswell:"), entry));

@@ -108,7 +108,7 @@ bool OpenURLOrTell(const QString& url)
     if (OpenURL(url))
         return true;
     MessageDlg(QCoreApplication::translate("Platform", "No web browser could be started. Open this address "
-                                                        "yourself:\n%1")
+                                                       "yourself:\n%1")
                    .arg(url),
                TMsgDlgType::Warning);
     return false;

@@ -8,8 +8,8 @@
 #include "shell/view_website.h"
 #include "tests/shell/shell_fixture.h"
 #include "viewkit/busy.h"
-#include "viewkit/soap_loading.h"
 #include "viewkit/platform.h"
+#include "viewkit/soap_loading.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -504,10 +504,12 @@ TEST_F(MainWindowTest, WelcomeLinksGoThroughTheMainInterface)
     emit welcome->Link(QStringLiteral("Open Visualization"))->clicked();
     EXPECT_EQ(hooks.OpenedURLs, QStringList{QStringLiteral("http://127.0.0.1:%1/").arg(server->port())});
     // No browser at all: the user is told, with the address to open by hand.
-    hooks.Set(SetOpenURLHandler, [](const QString&) { return false; }, OpenURLHandler());
+    hooks.Set(
+        SetOpenURLHandler, [](const QString&) { return false; }, OpenURLHandler());
     emit welcome->Link(QStringLiteral("Open Visualization"))->clicked();
     EXPECT_TRUE(TDialogScript::Texts().last().startsWith(QStringLiteral("No web browser could be started.")));
-    EXPECT_TRUE(TDialogScript::Texts().last().endsWith(QStringLiteral("http://127.0.0.1:%1/").arg(server->port())));
+    EXPECT_TRUE(
+        TDialogScript::Texts().last().endsWith(QStringLiteral("http://127.0.0.1:%1/").arg(server->port())));
     emit welcome->Link(QStringLiteral("Listview"))->clicked();
     EXPECT_EQ(TDialogScript::Texts().last(), QStringLiteral("This function is not available in this build."));
 }
