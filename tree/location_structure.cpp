@@ -398,9 +398,12 @@ void TLocationStructure::replace(TLocationNode* node)
     const int dest = target > row ? target + 1 : target;
     if (!fObserver->beginMove(parent, row, parent, dest))
         return;
-    auto owned = std::move(ch[size_t(row)]);
-    ch.erase(ch.begin() + row);
-    ch.insert(ch.begin() + target, std::move(owned));
+    // Only the rows between the old and the new place shift.
+    const auto first = ch.begin();
+    if (target > row)
+        std::rotate(first + row, first + row + 1, first + target + 1);
+    else
+        std::rotate(first + target, first + row, first + row + 1);
     renumber(parent, std::min(row, target), std::max(row, target));
     fObserver->endMove();
 }

@@ -174,21 +174,6 @@ int main(int argc, char** argv)
         figure("nodes", model.nodeCount(), "");
     }
 
-    // The mirror alone, for comparison (before any tree listens to it).
-    {
-        std::mt19937 r(5);
-        t.start();
-        for (int i = 0; i < updates; ++i) {
-            const THVTID var = variables[size_t(r() % variables.size())];
-            if (proxy.GetVariable(var)->VariableValue.ValueType == vtInteger)
-                proxy.MessageSink(THVTMessage(var, VM_UPDATE, {i % 100, true, 0, 1700000000 + i}));
-            else
-                proxy.MessageSink(THVTMessage(var, VM_UPDATE, {QVariant(), false, 0, 1700000000 + i}));
-        }
-        figure("VM_UPDATE per message, mirror only (us)", t.nsecsElapsed() / 1e3 / std::max(updates, 1),
-               "us");
-    }
-
     // The tree open as a user has it: a shown view, root expanded.
     TfrmViewLocations view;
     view.resize(1000, 700);
@@ -202,6 +187,25 @@ int main(int argc, char** argv)
     QApplication::processEvents();
 
     std::mt19937 rng(3);
+    // The mirror alone, for comparison: nobody listens meanwhile.
+    {
+        auto sink = std::move(proxy.OnSnapshotChanges);
+        proxy.OnSnapshotChanges = nullptr;
+        proxy.RemoveChangeListener(&view.model()->structure());
+        std::mt19937 r(5);
+        t.start();
+        for (int i = 0; i < updates; ++i) {
+            const THVTID var = variables[size_t(r() % variables.size())];
+            if (proxy.GetVariable(var)->VariableValue.ValueType == vtInteger)
+                proxy.MessageSink(THVTMessage(var, VM_UPDATE, {i % 100, true, 0, 1700000000 + i}));
+            else
+                proxy.MessageSink(THVTMessage(var, VM_UPDATE, {QVariant(), false, 0, 1700000000 + i}));
+        }
+        figure("VM_UPDATE per message, mirror only (us)", t.nsecsElapsed() / 1e3 / std::max(updates, 1),
+               "us");
+        proxy.AddChangeListener(&view.model()->structure());
+        proxy.OnSnapshotChanges = std::move(sink);
+    }
     t.start();
     for (int i = 0; i < updates; ++i) {
         const THVTID var = variables[size_t(rng() % variables.size())];
