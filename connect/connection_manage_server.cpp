@@ -227,7 +227,8 @@ void TfrmConnectionManageServer::EditServer(int index)
 void TfrmConnectionManageServer::DeleteServer(int index)
 {
     if (MessageDlg(tr("Do you really want to delete this server?"), TMsgDlgType::Confirmation,
-                   QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
+                   QMessageBox::Yes | QMessageBox::No, this, QMessageBox::No,
+                   QMessageBox::No) != QMessageBox::Yes)
         return;
     fServers.RemoveServer(index);
     RebuildList();

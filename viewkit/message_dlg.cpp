@@ -161,22 +161,24 @@ std::function<int(QDialog&)> TDialogScript::TakeDialog()
     return a;
 }
 
-void TDialogScript::Record(TMsgDlgType type, const QString& text, QMessageBox::StandardButton answer)
+void TDialogScript::Record(TMsgDlgType type, const QString& text, QMessageBox::StandardButton answer,
+                           QMessageBox::StandardButton defaultButton)
 {
-    state().log.push_back({type, text, answer});
+    state().log.push_back({type, text, answer, defaultButton});
 }
 
 QMessageBox::StandardButton MessageDlg(const QString& text, TMsgDlgType type,
                                        QMessageBox::StandardButtons buttons, QWidget* parent,
-                                       QMessageBox::StandardButton escapeButton)
+                                       QMessageBox::StandardButton escapeButton,
+                                       QMessageBox::StandardButton defaultButton)
 {
     if (auto scripted = TDialogScript::TakeAnswer()) {
-        TDialogScript::Record(type, text, *scripted);
+        TDialogScript::Record(type, text, *scripted, defaultButton);
         return *scripted;
     }
     if (TDialogScript::Unattended() || !qobject_cast<QApplication*>(QCoreApplication::instance())) {
         const auto answer = unattendedAnswer(buttons, escapeButton);
-        TDialogScript::Record(type, text, answer);
+        TDialogScript::Record(type, text, answer, defaultButton);
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             std::fprintf(stderr, "%s\n", qPrintable(text));
         return answer;
@@ -184,13 +186,15 @@ QMessageBox::StandardButton MessageDlg(const QString& text, TMsgDlgType type,
     QMessageBox box(icon(type), caption(type), text, buttons, parent);
     if (escapeButton != QMessageBox::NoButton)
         box.setEscapeButton(escapeButton);
+    if (defaultButton != QMessageBox::NoButton && buttons.testFlag(defaultButton))
+        box.setDefaultButton(defaultButton);
     const int result = box.exec();
     auto answer = static_cast<QMessageBox::StandardButton>(result);
     // exec() gives the escape button for a box closed by its title bar; when
     // there is none it may give a non-button value.
     if (!buttons.testFlag(answer))
         answer = unattendedAnswer(buttons, escapeButton);
-    TDialogScript::Record(type, text, answer);
+    TDialogScript::Record(type, text, answer, defaultButton);
     return answer;
 }
 

@@ -27,11 +27,14 @@ enum class TMsgDlgType
 };
 
 // Shows a modal message box and returns the button chosen. escapeButton is
-// the answer when the box is closed without a button (NoButton: Qt's choice).
+// the answer when the box is closed without a button, defaultButton the one
+// Return presses (NoButton: Qt's choice for either). A question whose "Yes"
+// destroys something passes No for both.
 QMessageBox::StandardButton MessageDlg(const QString& text, TMsgDlgType type,
                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                        QWidget* parent = nullptr,
-                                       QMessageBox::StandardButton escapeButton = QMessageBox::NoButton);
+                                       QMessageBox::StandardButton escapeButton = QMessageBox::NoButton,
+                                       QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 // A plain box with the text and "OK".
 void ShowMessage(const QString& text, QWidget* parent = nullptr);
 // The general error display: a box with the error's text. Never throws.
@@ -75,6 +78,7 @@ public:
         TMsgDlgType Type;
         QString Text;
         QMessageBox::StandardButton Answer;
+        QMessageBox::StandardButton Default; // NoButton: Qt's choice
     };
 
     static void PushAnswer(QMessageBox::StandardButton answer);
@@ -93,5 +97,6 @@ public:
     // True when an input was queued; ok false means Cancel.
     static bool TakeInput(bool& ok, QString& value);
     static std::function<int(QDialog&)> TakeDialog();
-    static void Record(TMsgDlgType type, const QString& text, QMessageBox::StandardButton answer);
+    static void Record(TMsgDlgType type, const QString& text, QMessageBox::StandardButton answer,
+                       QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 };

@@ -136,6 +136,7 @@ TEST_F(ConnectFixture, DeleteAsksAndCancelDoesNotBringItBack)
     EXPECT_EQ(list.GetServers().size(), 2u);
     dlg.DeleteServer(0);
     EXPECT_EQ(boxTexts().last(), QStringLiteral("Do you really want to delete this server?"));
+    EXPECT_EQ(TDialogScript::Log().back().Default, QMessageBox::No); // Return keeps the entry
     dlg.reject();
     TServerList stored(settingsFile());
     ASSERT_EQ(stored.GetServers().size(), 1u);

@@ -1,7 +1,8 @@
-// The view registry's ids, the theme-or-bundled icon rule, and the test
-// harness's promise to put every hook of the kit back.
+// The view registry's ids, the theme-or-bundled icon rule, the keys of a
+// real message box, and the test harness's promise to put every hook of the kit back.
 #include "core/hvt_soap_proxy.h"
 #include "tests/support/hook_scope.h"
+#include "tests/support/modal_keys.h"
 #include "tests/support/recording_main.h"
 #include "viewkit/console_context.h"
 #include "viewkit/main_extensions.h"
@@ -56,6 +57,28 @@ TEST(ThemeIcon, TheBundledPictureWhenTheThemeHasNone)
     // The registry's underscore names reach the same picture.
     EXPECT_FALSE(HVTIcon(QStringLiteral("network_server")).isNull());
     EXPECT_TRUE(ThemeIcon(QString(), QString()).isNull());
+}
+
+TEST(MessageDlg, ReturnPressesTheDefaultButtonAndEscapeTheEscapeButton)
+{
+    THookScope hooks;
+    TDialogScript::SetUnattended(false);
+    const auto ask = [] {
+        return MessageDlg(QStringLiteral("Delete?"), TMsgDlgType::Confirmation,
+                          QMessageBox::Yes | QMessageBox::No, nullptr, QMessageBox::No, QMessageBox::No);
+    };
+    {
+        TModalKeys keys(Qt::Key_Return);
+        EXPECT_EQ(ask(), QMessageBox::No);
+        EXPECT_EQ(MessageDlg(QStringLiteral("Ok"), TMsgDlgType::Information), QMessageBox::Ok);
+    }
+    {
+        TModalKeys keys(Qt::Key_Escape);
+        EXPECT_EQ(ask(), QMessageBox::No);
+    }
+    ASSERT_EQ(TDialogScript::Log().size(), 3u);
+    EXPECT_EQ(TDialogScript::Log()[0].Default, QMessageBox::No);
+    EXPECT_EQ(TDialogScript::Log()[1].Default, QMessageBox::NoButton);
 }
 
 TEST(HookScope, PutsEveryHookOfTheKitBack)
