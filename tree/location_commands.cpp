@@ -164,9 +164,10 @@ void TLocationCommands::DeleteSelected(bool askSingle)
         std::any_of(nodes.begin(), nodes.end(), [](const TLocationNode* n) { return !n->children.empty(); });
     const size_t count = nodes.size();
 
+    // Return and Escape both keep the objects.
     auto yes = [this](const QString& text) {
         return MessageDlg(text, TMsgDlgType::Confirmation, QMessageBox::Yes | QMessageBox::No, &fView,
-                          QMessageBox::No) == QMessageBox::Yes;
+                          QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     };
     if (count > 1) {
         if (!yes(tr("You have selected more than one object. Continue?")))
@@ -445,23 +446,59 @@ void TLocationCommands::SearchReferences()
     if (ExecModal(dialog) != QDialog::Accepted)
         return;
     TLocationNode* target = fView.model()->nodeOf(dialog.SelectedID());
-    if (!target)
+    if (!target || !RevealFiltered(target))
         return;
-    bool hidden = false;
-    for (const TLocationNode* n = target; n && n != fView.model()->rootNode(); n = n->parent)
-        hidden = hidden || !n->shown;
-    if (hidden) {
+    fView.focusNode(target);
+    fView.tree()->setFocus();
+}
+
+bool TLocationCommands::RevealFiltered(TLocationNode* target)
+{
+    TLocationModel* model = fView.model();
+    const auto hidden = [&] {
+        for (const TLocationNode* n = target; n && n != model->rootNode(); n = n->parent)
+            if (!n->shown)
+                return true;
+        return false;
+    };
+    if (!hidden())
+        return true;
+    // The kinds whose filter items hide the object or one of its ancestors.
+    std::vector<int> kinds;
+    for (const TLocationNode* n = target; n && n != model->rootNode(); n = n->parent) {
+        const THVTObject* o = n->isGroup() ? nullptr : HVTProxy()->GetObject(n->id);
+        if (o && !model->passesKindFilter(n->id) &&
+            std::find(kinds.begin(), kinds.end(), int(o->ObjectType)) == kinds.end())
+            kinds.push_back(int(o->ObjectType));
+    }
+    if (!kinds.empty()) {
+        QStringList names;
+        for (int kind : kinds)
+            names << fView.fFilterActions[size_t(kind)]->text();
+        if (MessageDlg(
+                tr("Your current filter (%1) hides the desired object. Do you want to show these objects "
+                   "to properly highlight the object?")
+                    .arg(names.join(QStringLiteral(", "))),
+                TMsgDlgType::Confirmation, QMessageBox::Yes | QMessageBox::No, &fView,
+                QMessageBox::No) != QMessageBox::Yes)
+            return false;
+        for (int kind : kinds)
+            fView.fFilterActions[size_t(kind)]->setChecked(true);
+        fView.ApplyFilters();
+        if (!hidden())
+            return true;
+    }
+    if (fView.actQuickFilter->isChecked()) {
         if (MessageDlg(
                 tr("Your current quick filter hides the desired object. Do you want to disable the quick "
                    "filter to properly highlight the object?"),
                 TMsgDlgType::Confirmation, QMessageBox::Yes | QMessageBox::No, &fView,
                 QMessageBox::No) != QMessageBox::Yes)
-            return;
+            return false;
         fView.actQuickFilter->setChecked(false);
         fView.ApplyFilters();
     }
-    fView.focusNode(target);
-    fView.tree()->setFocus();
+    return !hidden();
 }
 
 bool TLocationCommands::CanDropOn(const std::vector<THVTID>& ids, const TLocationNode* target)

@@ -42,6 +42,10 @@ public:
     void ExecuteSelected();
     void SortSelected();
     void SearchReferences();
+    // Makes sure the filters show target before it is highlighted: when the
+    // kind filter or the quick filter hides it, says so and offers to lift
+    // that filter. False when it stays hidden (the user said No).
+    bool RevealFiltered(TLocationNode* target);
     bool CanDropOn(const std::vector<THVTID>& ids, const TLocationNode* target);
     void DropObjects(const std::vector<THVTID>& ids, const TLocationNode* target);
 

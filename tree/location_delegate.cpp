@@ -15,13 +15,34 @@ QWidget* TLocationDelegate::createEditor(QWidget* parent, const QStyleOptionView
     return QStyledItemDelegate::createEditor(parent, option, index);
 }
 
+namespace {
+// The name the editor started with, kept on the editor.
+const char* const kStartName = "hvtStartName";
+} // namespace
+
+void TLocationDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    // Filled once: a rename arriving from the server while the user types
+    // must not replace the text, nor the name the edit is compared with.
+    if (editor->property(kStartName).isValid())
+        return;
+    QStyledItemDelegate::setEditorData(editor, index);
+    if (auto* edit = qobject_cast<QLineEdit*>(editor))
+        editor->setProperty(kStartName, edit->text());
+}
+
 void TLocationDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const
 {
     auto* edit = qobject_cast<QLineEdit*>(editor);
     if (!edit)
         return;
-    const int id = index.data(TLocationModel::IdRole).toInt();
     const QString name = edit->text();
+    // An edit that ends without a change (a slow second click, a click
+    // elsewhere) sends nothing: writing the old name back could undo a
+    // rename someone else made meanwhile.
+    if (name == editor->property(kStartName).toString())
+        return;
+    const int id = index.data(TLocationModel::IdRole).toInt();
     // The new name comes back as a message; nothing changes locally.
     Guarded([&] { HVT_SetName(id, name); }, fView);
 }

@@ -1,5 +1,5 @@
 // The location tree's item delegate: the in-place name editor (which holds
-// the edited node in place and sends the new name to the server) and the cell
+// the edited node in place and sends a changed name to the server) and the cell
 // painting details the model cannot express (centred status picture, no value
 // colour on the focused cell).
 #pragma once
@@ -15,6 +15,7 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
 

@@ -220,7 +220,14 @@ QVariant TLocationPresentation::foreground(const TLocationNode* node, int column
 
 QVariant TLocationPresentation::toolTip(const TLocationNode* node, int column) const
 {
-    if (column != colUpdated || node->isGroup())
+    if (node->isGroup())
+        return {};
+    // The full location path: the name column may be too narrow for deep
+    // or long names, and the other modes show only part of the path.
+    if (column == colName)
+        return node->id == 0 || !proxy()->GetObject(node->id) ? QVariant()
+                                                              : QVariant(proxy()->GetLocation(node->id));
+    if (column != colUpdated)
         return {};
     const THVTObject* o = proxy()->GetObject(node->id);
     if (!o)

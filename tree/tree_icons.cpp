@@ -1,5 +1,7 @@
 #include "tree/tree_icons.h"
 
+#include "viewkit/theme_icon.h"
+
 #include <QHash>
 
 namespace {
@@ -64,10 +66,9 @@ QIcon TreeIcon(int image)
         return *it;
     const TIconSource src = sourceOf(image);
     QIcon icon;
-    if (src.file) {
-        const QIcon bundled(QStringLiteral(":/tree/icons/%1.svg").arg(QLatin1String(src.file)));
-        icon = src.theme ? QIcon::fromTheme(QLatin1String(src.theme), bundled) : bundled;
-    }
+    if (src.file)
+        icon = ThemeIcon(src.theme ? QString::fromLatin1(src.theme) : QString(),
+                         QStringLiteral(":/tree/icons/%1.svg").arg(QLatin1String(src.file)));
     cache.insert(image, icon);
     return icon;
 }

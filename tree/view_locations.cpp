@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -61,7 +62,7 @@ TfrmViewLocations::TfrmViewLocations(QWidget* parent) : QWidget(parent)
                          TLocationModel::colInfo};
     for (int visual = 0; visual < TLocationModel::ColumnCount; ++visual)
         header->moveSection(header->visualIndex(order[visual]), visual);
-    header->resizeSection(TLocationModel::colName, 320);
+    header->resizeSection(TLocationModel::colName, kNameColumnMin);
     header->resizeSection(TLocationModel::colID, 60);
     header->resizeSection(TLocationModel::colType, 110);
     header->resizeSection(TLocationModel::colValue, 130);
@@ -72,6 +73,11 @@ TfrmViewLocations::TfrmViewLocations(QWidget* parent) : QWidget(parent)
     VTLocations->setColumnHidden(TLocationModel::colInfo, true);
     connect(header, &QHeaderView::sectionClicked, this,
             GuardedSlot([this](int section) { HeaderClicked(section); }));
+    connect(header, &QHeaderView::sectionResized, this, [this](int section, int, int) {
+        if (section == TLocationModel::colName && !fFittingName)
+            fNameSizedByUser = true;
+    });
+    connect(VTLocations, &QTreeView::expanded, this, [this] { scheduleFitNameColumn(); });
 
     connect(fModel, &TLocationModel::visibilityChanged, this, [this](const QModelIndex& index, bool hidden) {
         VTLocations->setRowHidden(index.row(), index.parent(), hidden);
@@ -81,6 +87,7 @@ TfrmViewLocations::TfrmViewLocations(QWidget* parent) : QWidget(parent)
 
     createActions();
     createToolBar();
+    updateModeTexts();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -135,11 +142,8 @@ void TfrmViewLocations::createToolBar()
 
     auto* viewMenu = new QMenu(this);
     auto* viewGroup = new QActionGroup(this);
-    const char* viewTexts[] = {QT_TRANSLATE_NOOP("TfrmViewLocations", "Logical Treeview"),
-                               QT_TRANSLATE_NOOP("TfrmViewLocations", "Physical Treeview"),
-                               QT_TRANSLATE_NOOP("TfrmViewLocations", "Listview")};
     for (int i = 0; i < 3; ++i) {
-        QAction* a = viewMenu->addAction(tr(viewTexts[i]));
+        QAction* a = viewMenu->addAction(TreeViewName(TTreeView(i)));
         a->setCheckable(true);
         a->setChecked(i == int(fTreeView));
         viewGroup->addAction(a);
@@ -150,6 +154,7 @@ void TfrmViewLocations::createToolBar()
                 }));
     }
     fViewMenuAction = addMenuButton(tr("View"), QStringLiteral("view-refresh"), viewMenu);
+    fViewButton = qobject_cast<QToolButton*>(fToolBar->widgetForAction(fViewMenuAction));
 
     auto* filterMenu = new QMenu(this);
     const char* filterTexts[] = {nullptr,
@@ -160,7 +165,9 @@ void TfrmViewLocations::createToolBar()
                                  QT_TRANSLATE_NOOP("TfrmViewLocations", "Media"),
                                  QT_TRANSLATE_NOOP("TfrmViewLocations", "Links")};
     for (int kind = otInstance; kind <= otLink; ++kind) {
-        QAction* a = filterMenu->addAction(ObjectKindIcon(kind), tr(filterTexts[kind]));
+        // No picture: a ticked item with a picture shows a sunken picture
+        // instead of a check mark in most styles.
+        QAction* a = filterMenu->addAction(tr(filterTexts[kind]));
         a->setCheckable(true);
         a->setChecked(true);
         fFilterActions[size_t(kind)] = a;
@@ -197,7 +204,40 @@ void TfrmViewLocations::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!fBuilt)
         Guarded([this] { actBuildTree(); }, this);
+    // A row chosen before the window had its size is brought into view
+    // again now that it has.
+    if (const QModelIndex current = VTLocations->currentIndex(); current.isValid())
+        VTLocations->scrollTo(current);
+    scheduleFitNameColumn();
     VTLocations->setFocus();
+}
+
+void TfrmViewLocations::scheduleFitNameColumn()
+{
+    if (fFitPending || fNameSizedByUser)
+        return;
+    fFitPending = true;
+    // After the tree has laid out the rows that were just opened.
+    QTimer::singleShot(0, this, [this] {
+        fFitPending = false;
+        fitNameColumn();
+    });
+}
+
+void TfrmViewLocations::fitNameColumn()
+{
+    if (fNameSizedByUser || VTLocations->isColumnHidden(TLocationModel::colName))
+        return;
+    // The hint looks at a bounded number of rows around the visible ones.
+    const int hint = VTLocations->sizeHintForColumn(TLocationModel::colName);
+    if (hint <= 0)
+        return;
+    const int width = std::clamp(hint + 8, int(kNameColumnMin), int(kNameColumnMax));
+    if (width == VTLocations->header()->sectionSize(TLocationModel::colName))
+        return;
+    fFittingName = true;
+    VTLocations->header()->resizeSection(TLocationModel::colName, width);
+    fFittingName = false;
 }
 
 // ------------------------------------------------------------ interfaces
@@ -212,17 +252,111 @@ void TfrmViewLocations::SetTreeView(TTreeView TreeView)
 {
     QHeaderView* header = VTLocations->header();
     fTreeSorting[size_t(fTreeView)] = {header->sortIndicatorSection(), header->sortIndicatorOrder()};
+    const TTreeState state = fBuilt ? saveTreeState() : TTreeState();
     fTreeView = TreeView;
     const auto [column, order] = fTreeSorting[size_t(fTreeView)];
     header->setSortIndicator(column, order);
     updateViewChecks();
     actBuildTree();
+    restoreTreeState(state);
+    scheduleFitNameColumn();
+}
+
+TfrmViewLocations::TTreeState TfrmViewLocations::saveTreeState() const
+{
+    TTreeState state;
+    for (const TLocationNode* n : selectedNodes())
+        if (!n->isGroup())
+            state.selected.push_back(n->id);
+    if (const TLocationNode* current = fModel->nodeFromIndex(VTLocations->currentIndex());
+        current && !current->isGroup())
+        state.current = current->id;
+    std::vector<const TLocationNode*> stack{fModel->rootNode()};
+    while (!stack.empty()) {
+        const TLocationNode* n = stack.back();
+        stack.pop_back();
+        for (const auto& c : n->children) {
+            if (c->children.empty() || !VTLocations->isExpanded(fModel->indexOf(c.get())))
+                continue;
+            if (c->isGroup())
+                state.expandedGroups.push_back(c->group);
+            else
+                state.expanded.push_back(c->id);
+            stack.push_back(c.get());
+        }
+    }
+    return state;
+}
+
+void TfrmViewLocations::restoreTreeState(const TTreeState& state)
+{
+    for (TNodeGroup g : state.expandedGroups)
+        if (TLocationNode* n = fModel->groupNode(g))
+            VTLocations->expand(fModel->indexOf(n));
+    for (THVTID id : state.expanded)
+        if (TLocationNode* n = fModel->nodeOf(id); n && !n->children.empty())
+            VTLocations->expand(fModel->indexOf(n));
+    QItemSelection selection;
+    for (THVTID id : state.selected)
+        if (TLocationNode* n = fModel->nodeOf(id)) {
+            const QModelIndex i = fModel->indexOf(n);
+            selection.select(i, i);
+        }
+    QItemSelectionModel* sm = VTLocations->selectionModel();
+    if (state.current >= 0)
+        if (TLocationNode* n = fModel->nodeOf(THVTID(state.current))) {
+            const QModelIndex index = fModel->indexOf(n);
+            sm->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+            // A selected row stays in view where it is now.
+            for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+                VTLocations->expand(p);
+            VTLocations->scrollTo(index);
+        }
+    sm->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TfrmViewLocations::updateViewChecks()
 {
     for (int i = 0; i < 3; ++i)
         fViewActions[size_t(i)]->setChecked(i == int(fTreeView));
+    updateModeTexts();
+}
+
+QString TfrmViewLocations::TreeViewName(TTreeView mode)
+{
+    switch (mode) {
+    case tvLogical:
+        return tr("Logical Treeview");
+    case tvPhysical:
+        return tr("Physical Treeview");
+    case tvList:
+        break;
+    }
+    return tr("Listview");
+}
+
+void TfrmViewLocations::updateModeTexts()
+{
+    // Two trees in different modes share their caption; the mode tells
+    // them apart.
+    const QString mode = TreeViewName(fTreeView);
+    setToolTip(tr("%1 (%2)").arg(windowTitle(), mode));
+    if (fViewButton)
+        fViewButton->setText(tr("View: %1").arg(mode));
+}
+
+bool TfrmViewLocations::event(QEvent* event)
+{
+    // The tooltip names the view for its tab; hovering inside the view
+    // shows only the tooltips of what is under the mouse.
+    if (event->type() == QEvent::ToolTip) {
+        event->accept();
+        return true;
+    }
+    const bool result = QWidget::event(event);
+    if (event->type() == QEvent::WindowTitleChange)
+        updateModeTexts();
+    return result;
 }
 
 void TfrmViewLocations::actBuildTree()
@@ -235,6 +369,7 @@ void TfrmViewLocations::actBuildTree()
     fModel->setSortOrder(header->sortIndicatorSection(), header->sortIndicatorOrder());
     const std::vector<THVTID> misplaced = fModel->build(fTreeView);
     fBuilt = true;
+    scheduleFitNameColumn();
     VTLocations->setRootIsDecorated(fTreeView != tvList);
     if (TLocationNode* root = fModel->nodeOf(0); root && fTreeView != tvList)
         VTLocations->expand(fModel->indexOf(root));
@@ -597,6 +732,9 @@ void TfrmViewLocations::SearchID()
             MessageDlg(tr("Object could not be found!"), TMsgDlgType::Information, QMessageBox::Ok, this);
             return;
         }
+        // A node the filters hide cannot be shown selected: say why.
+        if (!fCommands.RevealFiltered(node))
+            return;
         focusNode(node);
         VTLocations->setFocus();
         return;

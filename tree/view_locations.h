@@ -20,6 +20,7 @@ class QAction;
 class QLineEdit;
 class QMenu;
 class QToolBar;
+class QToolButton;
 
 class TfrmViewLocations : public QWidget, public ILocationView, public IEscapeHandler
 {
@@ -64,6 +65,10 @@ public:
     bool CanDropOn(const std::vector<THVTID>& ids, const TLocationNode* target);
     void DropObjects(const std::vector<THVTID>& ids, const TLocationNode* target);
 
+    // The name column's limits when it fits its content.
+    static constexpr int kNameColumnMin = 220;
+    static constexpr int kNameColumnMax = 600;
+
     // State for tests and the picker.
     TLocationModel* model() const { return fModel; }
     TLocationTree* tree() const { return VTLocations; }
@@ -84,6 +89,9 @@ public:
     // Moves the type-ahead to the next sibling starting with `c`.
     void TypeAhead(QChar c);
 
+    // The name of a mode as the "View" menu says it.
+    static QString TreeViewName(TTreeView mode);
+
     // How documents are handed to the desktop (tests replace it).
     static void SetOpenFileHandler(std::function<void(const QString& path)> handler);
 
@@ -94,6 +102,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     friend class TLocationTree;
@@ -104,7 +113,25 @@ private:
     void pickSelected();
     TLocationNode* singleSelected(bool raiseOnMany = true) const;
     void focusNode(TLocationNode* node);
+    // Lets the name column fit its content within limits, until the user
+    // sizes it by hand.
+    void fitNameColumn();
+    void scheduleFitNameColumn();
+    // What a mode switch keeps: the selection, the current row and the
+    // expanded nodes, by id (group nodes by their group).
+    struct TTreeState
+    {
+        std::vector<THVTID> selected;
+        int current = -1;
+        std::vector<THVTID> expanded;
+        std::vector<TNodeGroup> expandedGroups;
+    };
+    TTreeState saveTreeState() const;
+    void restoreTreeState(const TTreeState& state);
     void updateViewChecks();
+    // What the view is (caption and mode) in its tooltip, which its tab
+    // shows, and in the "View" button.
+    void updateModeTexts();
 
     TLocationModel* fModel;
     TLocationTree* VTLocations;
@@ -114,6 +141,7 @@ private:
     QAction* actSearchID = nullptr;
     QAction* actQuickFilter = nullptr;
     QAction* fViewMenuAction = nullptr;
+    QToolButton* fViewButton = nullptr;
     QAction* fFiltersMenuAction = nullptr;
     QAction* fColumnsMenuAction = nullptr;
     std::array<QAction*, 3> fViewActions{};
@@ -128,5 +156,8 @@ private:
     TVarTypes fAllowedVars;
     int fHitColumn = -1;
     bool fBuilt = false;
+    bool fFittingName = false;
+    bool fNameSizedByUser = false;
+    bool fFitPending = false;
     TLocationCommands fCommands{*this};
 };

@@ -6,6 +6,7 @@
 #include "core/rpc_calls.h"
 #include "tests/support/demo_server_process.h"
 #include "tests/support/hook_scope.h"
+#include "tests/support/modal_keys.h"
 #include "tests/support/recording_main.h"
 #include "tree/object_references.h"
 #include "tree/select_tree.h"
@@ -153,6 +154,62 @@ TEST_F(TreeCommandsTest, DeleteAsksAndDeletesTheDeepestFirst)
     view->DeleteSelected(false);
     EXPECT_EQ(TDialogScript::Texts(), QStringList{"Cannot delete root!"});
     EXPECT_EQ(calls(), QStringList());
+}
+
+TEST_F(TreeCommandsTest, ReturnOnADeleteQuestionDeletesNothing)
+{
+    const int a = category(QStringLiteral("A"), 0);
+    category(QStringLiteral("B"), a);
+    open();
+    view->selectIds({THVTID(a)});
+    // Real boxes, each answered with Return.
+    hooks.Set(TDialogScript::SetUnattended, false, true);
+    TModalKeys keys(Qt::Key_Return);
+    view->DeleteSelected(true);
+    // Past the first question (scripted Yes), Return on the children question.
+    TDialogScript::PushAnswer(QMessageBox::Yes);
+    view->DeleteSelected(true);
+    EXPECT_EQ(calls(), QStringList());
+    EXPECT_EQ(
+        TDialogScript::Texts(),
+        (QStringList{"Do you really want to delete this object?", "Do you really want to delete this object?",
+                     "Selected objects have child objects, which will be deleted aswell. Continue?"}));
+    EXPECT_EQ(keys.Presses(), 2);
+    for (const auto& shown : TDialogScript::Log())
+        EXPECT_EQ(shown.Default, QMessageBox::No) << shown.Text.toStdString();
+}
+
+TEST_F(TreeCommandsTest, RenameSendsTheNameOnlyWhenItChanged)
+{
+    const int v = object(HVT_CreateVariable(vtInteger), QStringLiteral("V"), 0);
+    const int w = object(HVT_CreateVariable(vtInteger), QStringLiteral("W"), 0);
+    open();
+    TLocationTree* tree = view->tree();
+    const QModelIndex name =
+        view->model()->indexOf(view->model()->nodeOf(THVTID(v)), TLocationModel::colName);
+    const auto startEditing = [&] {
+        view->selectIds({THVTID(v)});
+        view->RenameSelected();
+        auto* editor = qobject_cast<QLineEdit*>(tree->indexWidget(name));
+        EXPECT_NE(editor, nullptr);
+        return editor;
+    };
+    const auto clickElsewhere = [&] {
+        tree->setCurrentIndex(view->model()->indexOf(view->model()->nodeOf(THVTID(w))));
+    };
+
+    QLineEdit* editor = startEditing();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "V");
+    clickElsewhere();
+    EXPECT_EQ(tree->indexWidget(name), nullptr);
+    EXPECT_EQ(calls(), QStringList());
+
+    editor = startEditing();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("V2"));
+    clickElsewhere();
+    EXPECT_EQ(calls(), QStringList{"HVT_SetName " + n(v) + " V2"});
 }
 
 TEST_F(TreeCommandsTest, CutPasteMovesOnlyTheTopmostMarkedObjects)

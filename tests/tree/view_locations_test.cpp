@@ -1,7 +1,9 @@
 // The location tree view without a server: context-menu rules, select mode,
-// type-ahead, header clicks, filters from the toolbar, marks and Copy ObjectID.
+// type-ahead, header clicks, filters from the toolbar, marks and Copy ObjectID,
+// Search ID under filters, what a mode switch keeps, and the picker's columns.
 #include "tests/support/hook_scope.h"
 #include "tests/tree/tree_fixture.h"
+#include "tree/select_tree.h"
 #include "tree/view_locations.h"
 #include "viewkit/console_context.h"
 #include "viewkit/message_dlg.h"
@@ -9,9 +11,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -213,6 +218,164 @@ TEST_F(ViewLocationsTest, MarksAndCopyObjectID)
     view->RenameSelected();
     EXPECT_EQ(TDialogScript::Texts(),
               (QStringList{"You can only rename one object at once!", "No object selected!"}));
+}
+
+TEST_F(ViewLocationsTest, FilterItemsAreCheckMarks)
+{
+    // A ticked item with a picture shows a sunken picture instead of a mark.
+    for (int kind = otInstance; kind <= otLink; ++kind) {
+        QAction* a = view->filterAction(THVTObjectType(kind));
+        EXPECT_TRUE(a->isCheckable()) << kind;
+        EXPECT_TRUE(a->icon().isNull()) << kind;
+    }
+}
+
+TEST_F(ViewLocationsTest, SearchIDSaysWhichFilterHidesTheObject)
+{
+    // "Instances" unticked hides the lamp and its state variable 11.
+    view->filterAction(otInstance)->trigger();
+    TDialogScript::PushInput(QStringLiteral("11"));
+    TDialogScript::PushAnswer(QMessageBox::No);
+    view->SearchID();
+    const QString kindQuestion =
+        "Your current filter (Instances) hides the desired object. Do you want to show "
+        "these objects to properly highlight the object?";
+    EXPECT_EQ(TDialogScript::Texts(), (QStringList{"ID:", kindQuestion}));
+    EXPECT_TRUE(view->selectedNodes().empty());
+    EXPECT_FALSE(view->filterAction(otInstance)->isChecked());
+
+    // Both filters hide it: the kinds first, then the quick filter.
+    TDialogScript::Reset();
+    view->filterAction(otVariable)->trigger();
+    view->quickFilterEdit()->setText(QStringLiteral("Run"));
+    TDialogScript::PushInput(QStringLiteral("11"));
+    TDialogScript::PushAnswer(QMessageBox::Yes);
+    TDialogScript::PushAnswer(QMessageBox::Yes);
+    view->SearchID();
+    EXPECT_EQ(
+        TDialogScript::Texts(),
+        (QStringList{"ID:",
+                     "Your current filter (Variables, Instances) hides the desired object. Do you want to "
+                     "show these objects to properly highlight the object?",
+                     "Your current quick filter hides the desired object. Do you want to disable the quick "
+                     "filter to properly highlight the object?"}));
+    EXPECT_TRUE(view->filterAction(otInstance)->isChecked());
+    EXPECT_TRUE(view->filterAction(otVariable)->isChecked());
+    EXPECT_FALSE(view->quickFilterAction()->isChecked());
+    ASSERT_EQ(view->selectedNodes().size(), 1u);
+    EXPECT_EQ(view->selectedNodes().front()->id, 11);
+    EXPECT_TRUE(view->model()->nodeOf(11)->shown);
+}
+
+TEST_F(ViewLocationsTest, ModeSwitchKeepsSelectionAndExpandedNodes)
+{
+    // A port, a gateway on it and a lamp on the gateway, the lamp in the
+    // kitchen: the lamp and the I/O group exist in both trees.
+    view.reset();
+    TreeFixture f;
+    f.category(1, 0, "Kitchen");
+    f.instance(40, 0, "Port", mtIO);
+    f.instance(41, 0, "Gateway", mtSplitter, 40);
+    f.instance(42, 1, "Lamp", mtDevice, 41);
+    f.variable(43, 42, "State", vtBoolean, true);
+    proxy = f.load();
+    SetHVTProxy(proxy.get());
+    view = std::make_unique<TfrmViewLocations>();
+    view->SetTreeView(tvLogical);
+    TLocationModel* m = view->model();
+    TLocationTree* tree = view->tree();
+    const auto expanded = [&](const TLocationNode* n) { return tree->isExpanded(m->indexOf(n)); };
+    tree->expand(m->indexOf(m->groupNode(TNodeGroup::IO)));
+    tree->expand(m->indexOf(m->nodeOf(1)));
+    tree->expand(m->indexOf(m->nodeOf(42)));
+    view->selectIds({42, 43});
+    tree->selectionModel()->setCurrentIndex(m->indexOf(m->nodeOf(42)), QItemSelectionModel::NoUpdate);
+
+    view->SetTreeView(tvPhysical);
+    EXPECT_TRUE(expanded(m->groupNode(TNodeGroup::IO)));
+    ASSERT_EQ(view->selectedNodes().size(), 1u); // the variable is not in this tree
+    EXPECT_EQ(view->selectedNodes().front()->id, 42);
+    EXPECT_EQ(m->nodeFromIndex(tree->currentIndex())->id, 42);
+    EXPECT_TRUE(expanded(m->nodeOf(41))); // the current row is brought into view
+
+    view->SetTreeView(tvLogical);
+    EXPECT_TRUE(expanded(m->groupNode(TNodeGroup::IO)));
+    EXPECT_TRUE(expanded(m->nodeOf(1)));
+    EXPECT_FALSE(expanded(m->nodeOf(42))); // the physical tree could not keep it
+    EXPECT_EQ(m->nodeFromIndex(tree->currentIndex())->id, 42);
+    EXPECT_TRUE(expanded(m->nodeOf(0)));
+}
+
+TEST_F(ViewLocationsTest, NameShowsItsPathAndTheModeIsNamed)
+{
+    TLocationModel* m = view->model();
+    EXPECT_EQ(m->data(m->indexOf(m->nodeOf(11), TLocationModel::colName), Qt::ToolTipRole).toString(),
+              "Kitchen\\Lamp\\State");
+    EXPECT_FALSE(m->data(m->indexOf(m->groupNode(TNodeGroup::Core)), Qt::ToolTipRole).isValid());
+    // Two trees read "Location Tree"; the tooltip (their tab's) names the mode.
+    EXPECT_EQ(view->windowTitle(), "Location Tree");
+    EXPECT_EQ(view->toolTip(), "Location Tree (Logical Treeview)");
+    view->SetTreeView(tvList);
+    EXPECT_EQ(view->toolTip(), "Location Tree (Listview)");
+}
+
+TEST_F(ViewLocationsTest, NameColumnFitsItsContentWithinLimits)
+{
+    view.reset();
+    TreeFixture f;
+    f.category(1, 0, "Kitchen");
+    f.category(2, 1, std::string(30, 'n'));
+    f.category(3, 1, std::string(400, 'w'));
+    proxy = f.load();
+    SetHVTProxy(proxy.get());
+    view = std::make_unique<TfrmViewLocations>();
+    view->SetTreeView(tvLogical);
+    view->resize(900, 400);
+    view->show();
+    QHeaderView* header = view->tree()->header();
+    EXPECT_EQ(header->sectionSize(TLocationModel::colName), TfrmViewLocations::kNameColumnMin);
+    // Opening the long names widens the column up to its limit.
+    view->tree()->expand(view->model()->indexOf(view->model()->nodeOf(1)));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return header->sectionSize(TLocationModel::colName) == TfrmViewLocations::kNameColumnMax; }));
+    // Once the user sizes it, it stays.
+    header->resizeSection(TLocationModel::colName, 300);
+    view->tree()->collapse(view->model()->indexOf(view->model()->nodeOf(1)));
+    view->tree()->expand(view->model()->indexOf(view->model()->nodeOf(1)));
+    QTest::qWait(20);
+    EXPECT_EQ(header->sectionSize(TLocationModel::colName), 300);
+}
+
+TEST_F(ViewLocationsTest, PickerKeepsTheIdColumnInView)
+{
+    view.reset();
+    TreeFixture f;
+    f.category(1, 0, "Kitchen");
+    f.category(2, 1, std::string(200, 'x'));
+    f.variable(3, 2, "Deep", vtInteger, 1);
+    proxy = f.load();
+    SetHVTProxy(proxy.get());
+    // The picker is narrower than its columns: a row chosen at the start or
+    // found later scrolls down to it, never sideways.
+    for (THVTID start : {THVTID(3), THVTID(0)}) {
+        TfrmSelectTree picker(TObjectTypes{}, TVarTypes{}, start);
+        picker.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+        TLocationTree* tree = picker.view()->tree();
+        if (start == 0) {
+            tree->expandAll();
+            QTest::qWait(20); // the name column has fitted the long name
+            picker.view()->SetCurrentSelected(3);
+        }
+        QTest::qWait(20);
+        EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0) << start;
+        EXPECT_EQ(tree->horizontalScrollBar()->value(), 0) << start;
+        const QModelIndex picked = tree->currentIndex();
+        ASSERT_TRUE(picked.isValid());
+        EXPECT_EQ(picked.data(TLocationModel::IdRole).toInt(), 3);
+        const QRect id = tree->visualRect(picked.siblingAtColumn(TLocationModel::colID));
+        EXPECT_TRUE(tree->viewport()->rect().contains(id)) << start;
+    }
 }
 
 TEST_F(ViewLocationsTest, MessagesReachTheTreeAfterItWasBuilt)
