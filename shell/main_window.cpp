@@ -604,6 +604,7 @@ TViewContainer* TfrmMain::dockView(QWidget* view, bool floating, const QString& 
     container->setObjectName(nameFree ? dockName : uniqueObjectName(view));
     connect(container, &TViewContainer::Closed, this, &TfrmMain::viewClosed);
     connect(container, &TViewContainer::CaptionChanged, this, &TfrmMain::captionChanged);
+    connect(container, &TViewContainer::ToolTipChanged, this, [this] { scheduleTabBarUpdate(); });
     connect(container, &QDockWidget::topLevelChanged, this, [this] { scheduleTabBarUpdate(); });
     connect(container, &QDockWidget::dockLocationChanged, this, [this] { scheduleTabBarUpdate(); });
     fContainers.append(container);
@@ -791,8 +792,10 @@ void TfrmMain::updateTabBars()
             });
         }
         for (int i = 0; i < bar->count(); ++i)
-            if (TViewContainer* c = dockAt(i))
+            if (TViewContainer* c = dockAt(i)) {
                 bar->setTabIcon(i, c->windowIcon());
+                bar->setTabToolTip(i, c->toolTip().isEmpty() ? c->windowTitle() : c->toolTip());
+            }
     }
     for (TViewContainer* c : Containers()) {
         bool tabbed = false;
@@ -883,7 +886,8 @@ void TfrmMain::ShowSnapshotReaderDied()
 void TfrmMain::SnapshotReaderDiedClicked()
 {
     if (MessageDlg(tr("Reconnecting will close all open tabs. Continue?"), TMsgDlgType::Confirmation,
-                   QMessageBox::Yes | QMessageBox::No, this, QMessageBox::No) != QMessageBox::Yes)
+                   QMessageBox::Yes | QMessageBox::No, this, QMessageBox::No,
+                   QMessageBox::No) != QMessageBox::Yes)
         return;
     Reconnect();
     RequestTermination();

@@ -38,6 +38,19 @@ TViewContainer::TViewContainer(QWidget* view, QWidget* mainWindow)
     // the caption shown, but that is no rename of its object.
     connect(view, &QWidget::windowTitleChanged, this,
             [this](const QString& title) { QDockWidget::setWindowTitle(title); });
+    // A view's tooltip says more than its caption (which of two trees this
+    // is); the tab shows it.
+    setToolTip(view->toolTip());
+    view->installEventFilter(this);
+}
+
+bool TViewContainer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == fView && event->type() == QEvent::ToolTipChange && toolTip() != fView->toolTip()) {
+        setToolTip(fView->toolTip());
+        emit ToolTipChanged(this);
+    }
+    return QDockWidget::eventFilter(watched, event);
 }
 
 TViewContainer::~TViewContainer()

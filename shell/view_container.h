@@ -50,10 +50,13 @@ public:
 signals:
     void CaptionChanged(TViewContainer* container, const QString& caption);
     void Closed(TViewContainer* container);
+    // The view's tooltip, which the container carries to its tab, changed.
+    void ToolTipChanged(TViewContainer* container);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QPointer<QWidget> fView;

@@ -28,10 +28,15 @@ public:
     explicit TFakeLocationView(TTreeView mode) : fMode(mode)
     {
         setWindowTitle(QStringLiteral("Location Tree"));
+        setToolTip(QStringLiteral("Location Tree (%1)").arg(int(mode)));
     }
     void MessageSink(const THVTMessage&) override {}
     TTreeView GetTreeView() override { return fMode; }
-    void SetTreeView(TTreeView mode) override { fMode = mode; }
+    void SetTreeView(TTreeView mode) override
+    {
+        fMode = mode;
+        setToolTip(QStringLiteral("Location Tree (%1)").arg(int(mode)));
+    }
 
 private:
     TTreeView fMode;
@@ -198,6 +203,33 @@ TEST_F(MainWindowTest, LocationViewOfAModeIsOpenedOnce)
     w.CreateLocationView(tvLogical);
     EXPECT_EQ(created, 2);
     EXPECT_EQ(w.ActiveContainer(), logical);
+}
+
+TEST_F(MainWindowTest, TabsShowTheViewsTooltip)
+{
+    TfrmMain& w = connected();
+    TMainExtensions::instance().LocationView = [](TTreeView mode) -> QWidget* {
+        return new TFakeLocationView(mode);
+    };
+    w.CreateLocationView(tvLogical);
+    TViewContainer* logical = w.ActiveContainer();
+    w.CreateLocationView(tvPhysical);
+    TViewContainer* physical = w.ActiveContainer();
+    const auto tabTip = [&](TViewContainer* c) {
+        for (QTabBar* bar : w.findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly))
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->tabData(i).value<quintptr>() ==
+                    reinterpret_cast<quintptr>(static_cast<QDockWidget*>(c)))
+                    return bar->tabToolTip(i);
+        return QStringLiteral("(no tab)");
+    };
+    // Both tabs read "Location Tree"; the tooltips tell them apart.
+    EXPECT_TRUE(WaitFor([&] { return tabTip(logical) == QStringLiteral("Location Tree (0)"); }, 5000))
+        << tabTip(logical).toStdString();
+    EXPECT_EQ(tabTip(physical), QStringLiteral("Location Tree (1)"));
+    dynamic_cast<ILocationView*>(physical->View())->SetTreeView(tvList);
+    EXPECT_TRUE(WaitFor([&] { return tabTip(physical) == QStringLiteral("Location Tree (2)"); }, 5000))
+        << tabTip(physical).toStdString();
 }
 
 TEST_F(MainWindowTest, EmptySlotsSayTheFunctionIsNotAvailable)
@@ -475,6 +507,7 @@ TEST_F(MainWindowTest, LostStreamShowsTheBannerThatRestarts)
     w.SnapshotReaderDiedClicked();
     EXPECT_EQ(TDialogScript::Texts().last(),
               QStringLiteral("Reconnecting will close all open tabs. Continue?"));
+    EXPECT_EQ(TDialogScript::Log().back().Default, QMessageBox::No); // Return keeps the tabs
     ASSERT_EQ(started.size(), 1);
     EXPECT_EQ(started.first().mid(1), QStringList{address()});
     EXPECT_TRUE(TerminationRequested());
