@@ -32,6 +32,7 @@
 #include <QTabBar>
 #include <QThread>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -932,6 +933,19 @@ bool TfrmMain::HandleEscape()
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
+    // The tab groups' bars show a tab's tooltip only while its text is cut
+    // short; ours says more than the text (which of two trees a tab is).
+    if (event->type() == QEvent::ToolTip)
+        if (auto* bar = qobject_cast<QTabBar*>(watched); bar && bar->property("hvtClosable").toBool()) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            const int index = bar->tabAt(help->pos());
+            const QString tip = index >= 0 ? bar->tabToolTip(index) : QString();
+            if (tip.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), tip, bar, bar->tabRect(index));
+            return true;
+        }
     if (event->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);

@@ -4,7 +4,6 @@
 #include "core/rpc_calls.h"
 #include "tree/location_delegate.h"
 #include "tree/media_opener.h"
-#include "tree/tree_icons.h"
 #include "viewkit/console_context.h"
 #include "viewkit/main_interface.h"
 #include "viewkit/message_dlg.h"
@@ -307,7 +306,7 @@ void TfrmViewLocations::restoreTreeState(const TTreeState& state)
         if (TLocationNode* n = fModel->nodeOf(THVTID(state.current))) {
             const QModelIndex index = fModel->indexOf(n);
             sm->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-            // A selected row stays in view where it is now.
+            // The current row stays in sight: its branch opens in the new mode.
             for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
                 VTLocations->expand(p);
             VTLocations->scrollTo(index);
