@@ -262,7 +262,7 @@ void TfrmConnectionManageServer::ForgetCertificate(int index)
                       "server's certificate and asks you again whether to trust it.")
                        .arg(e.name, e.host)
                        .arg(e.port),
-                   TMsgDlgType::Confirmation, QMessageBox::Yes | QMessageBox::No, this,
+                   TMsgDlgType::Confirmation, QMessageBox::Yes | QMessageBox::No, this, QMessageBox::No,
                    QMessageBox::No) != QMessageBox::Yes)
         return;
     fServers.SetCertificate(index, QString());

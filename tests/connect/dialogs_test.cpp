@@ -325,6 +325,7 @@ TEST_F(ConnectFixture, ForgetCertificateAsksAndClearsOnlyThatEntrysPin)
     dlg.btnForgetCertificate->click();
     EXPECT_EQ(list.GetServers()[0].certificateSha256, QStringLiteral("ab12"));
     EXPECT_EQ(TDialogScript::Log().back().Type, TMsgDlgType::Confirmation);
+    EXPECT_EQ(TDialogScript::Log().back().Default, QMessageBox::No); // Return keeps the pin
     EXPECT_TRUE(boxTexts().back().contains(QStringLiteral("pinned.local")));
 
     TDialogScript::PushAnswer(QMessageBox::Yes);
