@@ -31,7 +31,7 @@ TfrmAddCategory::TfrmAddCategory(QWidget* parent) : QDialog(parent)
     layout->addWidget(buttons);
     connect(btnOK, &QPushButton::clicked, this, [this] { Confirm(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    resize(460, 420);
+    resize(460, sizeHint().height());
 }
 
 void TfrmAddCategory::Confirm()

@@ -41,7 +41,7 @@ TfrmAddLink::TfrmAddLink(TMode mode, QWidget* parent)
     frmLocation = new TfrmLocationFrame(this);
     AddPage(frmLocation);
     ShowPage(0);
-    resize(460, 440);
+    resize(460, sizeHint().height());
 }
 
 void TfrmAddLink::SetTarget(THVTID id)

@@ -34,7 +34,7 @@ TfrmAddScript::TfrmAddScript(QWidget* parent)
     frmLocation = new TfrmLocationFrame(this);
     AddPage(frmLocation);
     ShowPage(1);
-    resize(460, 440);
+    resize(460, sizeHint().height());
 }
 
 THVTScriptType TfrmAddScript::ScriptType() const

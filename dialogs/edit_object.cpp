@@ -29,7 +29,7 @@ TfrmEditObject::TfrmEditObject(QWidget* parent) : QDialog(parent)
     layout->addWidget(buttons);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    resize(460, 440);
+    resize(460, sizeHint().height());
 }
 
 void TfrmEditObject::SetObject(const THVTObject& object)

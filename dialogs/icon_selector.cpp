@@ -27,6 +27,9 @@ TfrmIconSelector::TfrmIconSelector(const QString& icon, QWidget* parent) : QDial
     cbIcons = new QComboBox(this);
     cbIcons->setObjectName(QStringLiteral("cbIcons"));
     cbIcons->setMaxVisibleItems(16);
+    // A scrolling list of that many rows rather than a popup over the whole
+    // screen, as some styles show one.
+    cbIcons->setStyleSheet(QStringLiteral("combobox-popup: 0;"));
     cbIcons->setIconSize(QSize(16, 16));
     // "(None)", the built-in names, "Transparent" once more, "(Custom)".
     cbIcons->addItem(tr("(None)"));

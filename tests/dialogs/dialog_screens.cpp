@@ -1,6 +1,7 @@
 // Shows every common object dialog against a running server (best one
 // started with --demo) and saves a picture of the screen with each (run
-// under Xvfb, where open drop-down lists are on the picture too):
+// under Xvfb with ImageMagick's import, where open drop-down lists are on the
+// picture too):
 //
 //   dialog_screens HOST PORT OUTDIR
 #include "core/hvt_soap_proxy.h"
@@ -20,10 +21,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QProcess>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -33,10 +35,13 @@ namespace {
 
 QString gOut;
 
+// Runs the event loop for a while (a local loop: quitting the application's
+// own loop would close the windows).
 void settle(int ms = 400)
 {
-    QTimer::singleShot(ms, qApp, &QCoreApplication::quit);
-    qApp->exec();
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void shoot(QDialog& dialog, const char* name, const std::function<void()>& prepare = {})
@@ -48,11 +53,13 @@ void shoot(QDialog& dialog, const char* name, const std::function<void()>& prepa
         prepare();
     settle();
     const QString file = QStringLiteral("%1/%2.png").arg(gOut, QLatin1String(name));
-    QScreen* screen = QGuiApplication::primaryScreen();
-    QPixmap picture = QGuiApplication::platformName() == QLatin1String("offscreen") || !screen
-                          ? dialog.grab()
-                          : screen->grabWindow(0, 0, 0, dialog.width() + 400, dialog.height() + 480);
-    picture.save(file);
+    // The X server's own picture (with open drop-down lists); offscreen the
+    // dialog draws itself.
+    const QString crop = QStringLiteral("%1x%2+0+0").arg(dialog.width() + 400).arg(dialog.height() + 480);
+    if (QGuiApplication::platformName() == QLatin1String("offscreen") ||
+        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                     QStringLiteral("-crop"), crop, file}) != 0)
+        dialog.grab().save(file);
     std::printf("%s\n", qPrintable(file));
     dialog.hide();
 }
