@@ -179,8 +179,16 @@ TEST_F(DialogsTest, AddLinkWithoutTargetNeedsANameAndLinksToNothing)
     EXPECT_EQ(calls(), (QStringList{"HVT_CreateLink", "HVT_SetLinkTargetID " + n(id) + " 0"} +
                         commonSettings(id, "Dangling", 0)));
 
-    answer<TfrmAddLink>([](TfrmAddLink&) { return int(QDialog::Rejected); });
-    EXPECT_EQ(AddLink(nullptr, 0, 0), 0);
+    // A target given by the caller is shown as if it had been picked.
+    const int lamp = category("Lamp");
+    open();
+    answer<TfrmAddLink>([&](TfrmAddLink& d) {
+        EXPECT_EQ(d.TargetID(), lamp);
+        EXPECT_EQ(d.edObject->text(), "Lamp");
+        EXPECT_EQ(d.frmLocation->Name(), "Lamp");
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(AddLink(nullptr, 0, THVTID(lamp)), 0);
     EXPECT_EQ(calls(), QStringList());
 }
 
