@@ -140,6 +140,11 @@ bool HVT_SetHidden(int id, bool hidden)
     return hvt::CallTyped<bool>("HVT_SetHidden", id, hidden);
 }
 
+bool HVT_SetDisabled(int id, bool disabled)
+{
+    return hvt::CallTyped<bool>("HVT_SetDisabled", id, disabled);
+}
+
 int HVT_CreateCategory()
 {
     return hvt::CallTyped<int>("HVT_CreateCategory");
@@ -442,4 +447,19 @@ nlohmann::json UC_FindReferences(int utilsControlID, int objectID)
 bool UC_SendUsageData(int utilsControlID)
 {
     return hvt::CallTyped<bool>("UC_SendUsageData", utilsControlID);
+}
+
+nlohmann::json SC_GetSkinList(int skinControlID)
+{
+    return hvt::CallTyped<nlohmann::json>("SC_GetSkinList", skinControlID);
+}
+
+nlohmann::json SC_GetSkin(int skinControlID, const QString& skinName)
+{
+    return hvt::CallTyped<nlohmann::json>("SC_GetSkin", skinControlID, skinName);
+}
+
+QString SC_GetSkinIconContent(int skinControlID, const QString& skinName, const QString& iconName)
+{
+    return hvt::CallTyped<QString>("SC_GetSkinIconContent", skinControlID, skinName, iconName);
 }

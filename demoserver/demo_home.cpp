@@ -9,8 +9,7 @@
 // identifiers a seed gives.
 #include "demoserver/demo_server.h"
 #include "demoserver/json_text.h"
-
-#include <zlib.h>
+#include "demoserver/png_image.h"
 
 #include <cmath>
 #include <map>
@@ -301,31 +300,12 @@ const char* moduleID(const json& name)
     return table.at(name.get<std::string>());
 }
 
-void appendUint32(std::string& out, uint32_t v)
-{
-    out += static_cast<char>((v >> 24) & 0xFF);
-    out += static_cast<char>((v >> 16) & 0xFF);
-    out += static_cast<char>((v >> 8) & 0xFF);
-    out += static_cast<char>(v & 0xFF);
-}
-
-void appendChunk(std::string& png, const char* type, const std::string& data)
-{
-    appendUint32(png, static_cast<uint32_t>(data.size()));
-    std::string body = std::string(type, 4) + data;
-    png += body;
-    uLong crc = crc32(0L, Z_NULL, 0);
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
-    appendUint32(png, static_cast<uint32_t>(crc));
-}
-
 // A small floor plan as a real PNG image (RGB, 8 bit).
 std::string floorPlanPng()
 {
     const int w = 160, h = 100;
     std::string raw;
     for (int y = 0; y < h; ++y) {
-        raw += '\0'; // filter: none
         for (int x = 0; x < w; ++x) {
             bool wall = x < 3 || y < 3 || x >= w - 3 || y >= h - 3 ||
                         (x >= 78 && x < 81 && (y < 40 || y > 55)) ||
@@ -345,20 +325,7 @@ std::string floorPlanPng()
             raw += static_cast<char>(b);
         }
     }
-    uLongf size = compressBound(static_cast<uLong>(raw.size()));
-    std::string compressed(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(compressed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
-              static_cast<uLong>(raw.size()), 9);
-    compressed.resize(size);
-    std::string png = "\x89PNG\r\n\x1a\n";
-    std::string ihdr;
-    appendUint32(ihdr, w);
-    appendUint32(ihdr, h);
-    ihdr += std::string("\x08\x02\x00\x00\x00", 5);
-    appendChunk(png, "IHDR", ihdr);
-    appendChunk(png, "IDAT", compressed);
-    appendChunk(png, "IEND", std::string());
-    return png;
+    return encodePng(w, h, 3, raw);
 }
 
 // A short door-bell chime as a WAV file (8 kHz, 8 bit, mono).

@@ -282,7 +282,15 @@ ModuleCatalogue::ModuleCatalogue()
         };
         add(std::move(m));
     }
-    add(core(modid::SkinControl, "Skin Control", "SC", {{"DefaultSkin", ""}}));
+    {
+        ModuleInfo m = core(modid::SkinControl, "Skin Control", "SC", {{"DefaultSkin", ""}});
+        m.functions = {
+            fn("SC_GetSkinList", {}, vtArray),
+            fn("SC_GetSkin", {{"SkinName", vtString, {}}}, vtVariant),
+            fn("SC_GetSkinIconContent", {{"SkinName", vtString, {}}, {"IconName", vtString, {}}}, vtString),
+        };
+        add(std::move(m));
+    }
     add(core(modid::NotificationControl, "Notification Control", "NC",
              {{"Devices", "[]"}, {"DefaultSound", "alarm"}}));
     add(core(modid::ModuleControl, "Module Control", "MC", {{"AutoUpdate", false}}));

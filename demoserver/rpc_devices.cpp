@@ -1,10 +1,11 @@
-// Functions of the demo I/O, gateway and device modules. Devices talk to
-// their (simulated) hardware through their gateway and I/O instance, so a
-// device without an open path there refuses to act, and every frame shows
-// up as debug output while debugging is on.
+// Functions of the demo I/O, gateway and device modules, and of the skin
+// control. Devices talk to their (simulated) hardware through their gateway
+// and I/O instance, so a device without an open path there refuses to act,
+// and every frame shows up as debug output while debugging is on.
 #include "demoserver/base64.h"
 #include "demoserver/demo_server.h"
 #include "demoserver/rpc_params.h"
+#include "demoserver/skin_catalogue.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -179,6 +180,13 @@ void DemoServer::registerModuleFunctions()
         transmit(id, 0x50, 0);
         s.writeStatusVariable(id, "ENERGY", 0.0);
         return json(true);
+    };
+
+    // The skin control: its skins are built in and never change.
+    handlers["SC_GetSkinList"] = [](THVTID, const json&) { return json(skinNames()); };
+    handlers["SC_GetSkin"] = [](THVTID, const json& p) { return skinInfo(argString(p, 1)); };
+    handlers["SC_GetSkinIconContent"] = [](THVTID, const json& p) {
+        return json(base64Encode(skinIconPng(argString(p, 1), argString(p, 2))));
     };
 
     for (const auto& module : m_modules.modules()) {

@@ -7,6 +7,9 @@
 #ifdef HVT_HAVE_TREE
 #include "tree/register.h"
 #endif
+#ifdef HVT_HAVE_DIALOGS
+#include "dialogs/register.h"
+#endif
 
 int main(int argc, char** argv)
 {
@@ -16,6 +19,9 @@ int main(int argc, char** argv)
 #endif
 #ifdef HVT_HAVE_TREE
         RegisterTreeViews();
+#endif
+#ifdef HVT_HAVE_DIALOGS
+        RegisterObjectDialogs();
 #endif
     });
 }

@@ -779,3 +779,26 @@ TEST_F(StoreTest, ConsoleFileIsOfferedWithItsChecksum)
     EXPECT_EQ(s.call("HVT_GetLiveConsoleFile"), "SGVsbG8sIHdvcmxkIQ==");
     EXPECT_EQ(rpcError("HVT_GetLiveConsoleFile", json::array()), demo::RPC_SERVER_ERROR); // none on `server`
 }
+
+TEST_F(StoreTest, SkinControlListsItsSkinsAndSendsTheirIconsAsPng)
+{
+    const int skins = server.call("HVT_GetInstanceListByModuleID", {demo::modid::SkinControl})[0];
+    EXPECT_EQ(server.call("SC_GetSkinList", {skins}), (json{"Halvetra Dark", "Halvetra Light"}));
+    for (const std::string skin : {"Halvetra Dark", "Halvetra Light"}) {
+        const json info = server.call("SC_GetSkin", {skins, skin});
+        EXPECT_EQ(info["SkinName"], skin);
+        ASSERT_TRUE(info["SkinIcons"].is_array());
+        ASSERT_FALSE(info["SkinIcons"].empty());
+        for (const json& icon : info["SkinIcons"]) {
+            const auto png = demo::base64Decode(
+                server.call("SC_GetSkinIconContent", {skins, skin, icon}).get<std::string>());
+            ASSERT_TRUE(png.has_value()) << skin << " " << icon;
+            EXPECT_EQ(png->substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << skin << " " << icon;
+        }
+    }
+    // Reading skins changes nothing.
+    EXPECT_TRUE(since().empty());
+    EXPECT_EQ(rpcError("SC_GetSkin", {skins, "Missing"}), demo::RPC_SERVER_ERROR);
+    EXPECT_EQ(rpcError("SC_GetSkinIconContent", {skins, "Halvetra Dark", "Sun"}), demo::RPC_SERVER_ERROR);
+    EXPECT_EQ(rpcError("SC_GetSkinList", {utils()}), demo::RPC_SERVER_ERROR); // not a skin control
+}

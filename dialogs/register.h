@@ -1,0 +1,5 @@
+// Registers the common object dialogs with the shell: the main window's add
+// object, add category, add script, add link, edit object and edit link.
+#pragma once
+
+void RegisterObjectDialogs();

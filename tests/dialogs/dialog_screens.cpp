@@ -1,0 +1,163 @@
+// Shows every common object dialog against a running server (best one
+// started with --demo) and saves a picture of the screen with each (run
+// under Xvfb with ImageMagick's import, where open drop-down lists are on the
+// picture too):
+//
+//   dialog_screens HOST PORT OUTDIR
+#include "core/hvt_soap_proxy.h"
+#include "core/json_rpc.h"
+#include "core/rpc_calls.h"
+#include "dialogs/add_category.h"
+#include "dialogs/add_link.h"
+#include "dialogs/add_object.h"
+#include "dialogs/add_script.h"
+#include "dialogs/edit_object.h"
+#include "dialogs/icon_select_ex.h"
+#include "dialogs/icon_selector.h"
+#include "dialogs/item_selector.h"
+#include "dialogs/location_frame.h"
+#include "viewkit/console_context.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+QString gOut;
+
+// Runs the event loop for a while (a local loop: quitting the application's
+// own loop would close the windows).
+void settle(int ms = 400)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void shoot(QDialog& dialog, const char* name, const std::function<void()>& prepare = {})
+{
+    dialog.move(40, 40);
+    dialog.show();
+    settle();
+    if (prepare)
+        prepare();
+    settle();
+    const QString file = QStringLiteral("%1/%2.png").arg(gOut, QLatin1String(name));
+    // The X server's own picture (with open drop-down lists); offscreen the
+    // dialog draws itself.
+    const QString crop = QStringLiteral("%1x%2+0+0").arg(dialog.width() + 400).arg(dialog.height() + 480);
+    if (QGuiApplication::platformName() == QLatin1String("offscreen") ||
+        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                     QStringLiteral("-crop"), crop, file}) != 0)
+        dialog.grab().save(file);
+    std::printf("%s\n", qPrintable(file));
+    dialog.hide();
+}
+
+THVTID firstOf(const std::vector<THVTID>& ids)
+{
+    return ids.empty() ? 0 : ids.front();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: dialog_screens HOST PORT OUTDIR\n");
+        return 2;
+    }
+    InitializeRPC(QString::fromLocal8Bit(argv[1]), std::atoi(argv[2]), false, 0, QString(), QString(),
+                  QString());
+    THVTSOAPProxy proxy;
+    const std::string text = HVT_GetSnapshot().toStdString();
+    proxy.LoadSnapshotText(text.data(), text.size());
+    SetHVTProxy(&proxy);
+    TCoreModuleIDs ids;
+    ids.SkinControlID =
+        firstOf(proxy.GetInstanceListByModuleID(QStringLiteral("{E8C1043A-E2C2-4CC8-88DC-CBF02D45E15E}")));
+    SetCoreModuleIDs(ids);
+    gOut = QString::fromLocal8Bit(argv[3]);
+    QDir().mkpath(gOut);
+
+    // An object with an ident and a description, and a link, when there are.
+    THVTID withIdent = 0, link = firstOf(proxy.GetLinkList());
+    for (THVTID id : proxy.GetVariableList())
+        if (const THVTObject* o = proxy.GetObject(id); o && !o->ObjectIdent.isEmpty()) {
+            withIdent = id;
+            break;
+        }
+
+    {
+        TfrmAddObject d;
+        shoot(d, "add-object", [&] { d.Choose(otScript); });
+    }
+    {
+        TfrmAddCategory d;
+        d.frmLocation->SetName(QStringLiteral("Kitchen"));
+        d.frmLocation->SetIcon(QStringLiteral("Dining"));
+        shoot(d, "add-category");
+    }
+    {
+        TfrmAddScript d;
+        shoot(d, "add-script-settings");
+        d.Back();
+        shoot(d, "add-script-kind");
+    }
+    {
+        TfrmAddLink d;
+        if (link)
+            d.SetTarget(proxy.GetLink(link)->TargetID);
+        shoot(d, "add-link-target");
+        d.Next();
+        shoot(d, "add-link-settings");
+    }
+    if (link) {
+        TfrmAddLink d(TfrmAddLink::TMode::Edit);
+        d.frmLocation->SetName(proxy.GetObject(link)->ObjectName);
+        d.PresetTarget(proxy.GetLink(link)->TargetID);
+        shoot(d, "edit-link");
+    }
+    {
+        TfrmEditObject d;
+        d.SetObject(*proxy.GetObject(withIdent));
+        shoot(d, "edit-object");
+        TfrmEditObject root;
+        root.SetObject(*proxy.GetObject(0));
+        shoot(root, "edit-object-root");
+    }
+    {
+        TfrmIconSelector d(QStringLiteral("WindSpeed"));
+        shoot(d, "icon-selector");
+        TfrmIconSelector open(QStringLiteral("Bulb"));
+        shoot(open, "icon-selector-list", [&] { open.cbIcons->showPopup(); });
+        TfrmIconSelector custom(QStringLiteral("MyOwnIcon"));
+        shoot(custom, "icon-selector-custom");
+    }
+    {
+        TfrmIconSelectEx d(QStringLiteral("Bulb"));
+        shoot(d, "skin-icons");
+        shoot(d, "skin-icons-preview", [&] { d.Preview(); });
+        shoot(d, "skin-icons-list", [&] { d.cbIcon->showPopup(); });
+    }
+    {
+        TfrmItemSelector d;
+        d.setWindowTitle(QStringLiteral("Branch"));
+        d.SetItems({QStringLiteral("main"), QStringLiteral("beta"), QStringLiteral("stable")},
+                   QStringLiteral("beta"));
+        shoot(d, "item-selector");
+    }
+    SetHVTProxy(nullptr);
+    return 0;
+}

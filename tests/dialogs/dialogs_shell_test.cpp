@@ -1,0 +1,127 @@
+// The console's main window with the object dialogs registered: the welcome
+// view's links and keys and the main window's operations open the real
+// dialogs, and the confirmed dialogs make their calls on the server.
+#include "dialogs/add_category.h"
+#include "dialogs/add_link.h"
+#include "dialogs/add_object.h"
+#include "dialogs/add_script.h"
+#include "dialogs/edit_object.h"
+#include "dialogs/location_frame.h"
+#include "dialogs/register.h"
+#include "shell/view_container.h"
+#include "tests/shell/shell_fixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+
+namespace {
+
+// The welcome view's shortcut for keys.
+QShortcut* shortcut(QWidget* welcome, const QKeySequence& keys)
+{
+    for (QShortcut* s : welcome->findChildren<QShortcut*>())
+        if (s->key() == keys)
+            return s;
+    return nullptr;
+}
+
+template <class D> void answerWithName(const QString& name)
+{
+    TDialogScript::PushDialog([name](QDialog& dialog) {
+        auto* d = qobject_cast<D*>(&dialog);
+        if (!d) {
+            ADD_FAILURE() << "unexpected dialog " << dialog.metaObject()->className();
+            return int(QDialog::Rejected);
+        }
+        if constexpr (std::is_same_v<D, TfrmAddLink>)
+            d->Next();
+        d->frmLocation->edName->setText(name);
+        if constexpr (std::is_same_v<D, TfrmAddCategory>)
+            d->Confirm();
+        else
+            static_cast<TPagedDialog*>(d)->Confirm();
+        return d->result();
+    });
+}
+
+} // namespace
+
+class DialogsShellTest : public ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        RegisterObjectDialogs();
+    }
+
+    TfrmMain& connected()
+    {
+        EXPECT_TRUE(startServer({}));
+        TfrmMain& w = startConsole({address()});
+        EXPECT_TRUE(w.Connected()) << boxTexts().join(QLatin1Char('\n')).toStdString();
+        return w;
+    }
+
+    QStringList methodsSince(qsizetype& mark)
+    {
+        const QStringList all = server->recordedMethods();
+        const QStringList out = all.mid(mark);
+        mark = all.size();
+        return out;
+    }
+};
+
+TEST_F(DialogsShellTest, WelcomeKeysAndLinksOpenTheDialogsThatCreateTheObjects)
+{
+    TfrmMain& w = connected();
+    QWidget* welcome = w.Containers().first()->View();
+    ASSERT_TRUE(qobject_cast<TfrmViewWelcome*>(welcome));
+    qsizetype mark = server->recordedMethods().size();
+    const QStringList common{"HVT_SetName", "HVT_SetParent", "HVT_SetInfo",
+                             "HVT_SetIcon", "HVT_SetHidden", "HVT_SetDisabled"};
+
+    answerWithName<TfrmAddCategory>("By key");
+    ASSERT_NE(shortcut(welcome, QKeySequence(Qt::CTRL | Qt::Key_0)), nullptr);
+    emit shortcut(welcome, QKeySequence(Qt::CTRL | Qt::Key_0))->activated();
+    EXPECT_EQ(methodsSince(mark), QStringList{"HVT_CreateCategory"} + common);
+
+    // The new script is created; its editor is not part of this build yet.
+    answerWithName<TfrmAddScript>("Script by key");
+    emit shortcut(welcome, QKeySequence(Qt::CTRL | Qt::Key_3))->activated();
+    EXPECT_EQ(methodsSince(mark), QStringList{"HVT_CreateScript"} + common);
+    EXPECT_EQ(boxTexts(), QStringList{"This function is not available in this build."});
+
+    answerWithName<TfrmAddLink>("Link by key");
+    emit shortcut(welcome, QKeySequence(Qt::CTRL | Qt::Key_6))->activated();
+    EXPECT_EQ(methodsSince(mark), (QStringList{"HVT_CreateLink", "HVT_SetLinkTargetID"} + common));
+
+    // "Create Object" leads through the chooser to the chosen dialog.
+    TDialogScript::PushDialog([](QDialog& dialog) {
+        auto& d = static_cast<TfrmAddObject&>(dialog);
+        d.Choose(otCategory);
+        d.btnOK->click();
+        return d.result();
+    });
+    answerWithName<TfrmAddCategory>("Chosen");
+    emit static_cast<TfrmViewWelcome*>(welcome)->Link(QStringLiteral("Create Object"))->clicked();
+    EXPECT_EQ(methodsSince(mark), QStringList{"HVT_CreateCategory"} + common);
+    EXPECT_EQ(TDialogScript::PendingAnswers(), 0);
+}
+
+TEST_F(DialogsShellTest, EditDialogsOpenThroughTheMainInterface)
+{
+    TfrmMain& w = connected();
+    qsizetype mark = server->recordedMethods().size();
+    TDialogScript::PushDialog([](QDialog& dialog) {
+        auto& d = static_cast<TfrmEditObject&>(dialog);
+        EXPECT_FALSE(d.frmLocation->chkVisible->isEnabled());
+        d.frmLocation->edName->setText("Home");
+        return int(QDialog::Accepted);
+    });
+    w.CreateEditObjectView(0);
+    EXPECT_EQ(methodsSince(mark), (QStringList{"HVT_SetName", "HVT_SetInfo", "HVT_SetIcon"}));
+    EXPECT_EQ(TDialogScript::PendingAnswers(), 0);
+}
