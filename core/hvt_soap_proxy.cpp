@@ -698,6 +698,12 @@ void THVTSOAPProxy::rebuildProfileIndex()
 
 void THVTSOAPProxy::LoadAll()
 {
+    LoadSnapshot();
+    StartChangesReader();
+}
+
+void THVTSOAPProxy::LoadSnapshot()
+{
     if (fObjectsLoaded)
         throw error(trProxy("Do load snapshot twice"));
 
@@ -773,7 +779,6 @@ void THVTSOAPProxy::LoadAll()
     TSnapshotLoader(*this).load(root);
     fSnapshotSize = nested ? textLength : body.size();
     fObjectsLoaded = true;
-    StartChangesReader();
 }
 
 void THVTSOAPProxy::UnloadSnapshot()

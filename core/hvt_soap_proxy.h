@@ -40,6 +40,10 @@ public:
     // snapshot without the root gets an empty root category. A new attempt
     // after a failed one starts from an empty mirror.
     void LoadAll();
+    // LoadAll without starting the reader. May run on a worker thread with
+    // its own client (InitializeRPCForThread) while nothing else uses the
+    // mirror; the mirror's thread starts the reader once it has taken over.
+    void LoadSnapshot();
     // Loads a snapshot document given as text, without any server call and
     // without starting the reader (tests, benchmarks, tools).
     void LoadSnapshotText(const char* data, size_t length);

@@ -107,7 +107,12 @@ int RunConsole(int argc, char** argv, const std::function<void()>& registerCompo
     InstallMirrorHandOff(proxy);
     int result = 0;
     {
+        // The connection's first steps and the snapshot load start before
+        // the window is built and shown, and overlap with both.
+        std::unique_ptr<TConnectionHeadStart> headStart;
+        Guarded([&] { headStart = TConnectionHeadStart::FromCommandLine(arguments); });
         TfrmMain main(arguments);
+        main.SetHeadStart(std::move(headStart));
         SetTerminationHandler([&main, &result] {
             if (!main.Connected())
                 result = 1;

@@ -290,10 +290,16 @@ void TfrmMain::whenExposed(QWidget* widget, std::function<void()> then, int atte
     });
 }
 
+void TfrmMain::SetHeadStart(std::unique_ptr<TConnectionHeadStart> headStart)
+{
+    fHeadStart = std::move(headStart);
+}
+
 void TfrmMain::StartUp()
 {
     THVTSOAPProxy* proxy = HVTProxy();
-    if (fStarted || !proxy || proxy->ObjectsLoaded())
+    // The head start's worker may have loaded the mirror already.
+    if (fStarted || !proxy || (proxy->ObjectsLoaded() && !(fHeadStart && fHeadStart->LoadStarted())))
         return;
     fStarted = true;
     proxy->OnSnapshotChanges = [this](const THVTMessage& msg) { MessageSink(msg); };
@@ -322,29 +328,22 @@ TServerConnection connectionFor(const TStoredServer& entry)
 bool TfrmMain::connectToServer()
 {
     auto& services = TConnectionServices::instance();
-    const TCommandLineServer fromCommandLine = ServerFromCommandLine(fArguments);
     TServerConnection connection;
     std::optional<TStoredServer> entry;
+    QString error;
     // Whether connection holds an attempt to make; false after a command
     // line that names no usable server.
     bool attempt = false;
-    if (!fromCommandLine.Error.isEmpty()) {
-        ShowErrorText(fromCommandLine.Error, this);
-        connection = fromCommandLine.Connection;
-    } else if (fromCommandLine.HasHost) {
-        connection = fromCommandLine.Connection;
-        if (services.SearchServer)
-            entry = services.SearchServer(connection.Host, connection.Port);
-        if (entry) {
-            // The stored entry wins over the command line.
-            connection.Name = entry->Name;
-            connection.Username = entry->Username;
-            connection.Password = entry->Password;
-            connection.UseSSL = entry->UseSSL;
-            connection.Port = entry->Port;
-            connection.PinnedCertificate = entry->Certificate;
-        }
+    // Used for the first attempt only.
+    TConnectionHeadStart* headStart = fHeadStart.get();
+    if (headStart) {
+        connection = headStart->Connection();
+        entry = headStart->Entry();
         attempt = true;
+    } else if (CommandLineServer(fArguments, connection, entry, error)) {
+        attempt = true;
+    } else if (!error.isEmpty()) {
+        ShowErrorText(error, this);
     } else {
         // No server given: pick one of the stored servers (discovery is
         // never started from here).
@@ -370,7 +369,8 @@ bool TfrmMain::connectToServer()
     for (;;) {
         if (attempt) {
             bool connected = false;
-            Guarded([&] { connected = MakeConnection(connection, this); }, this);
+            Guarded([&] { connected = MakeConnection(connection, this, std::exchange(headStart, nullptr)); },
+                    this);
             if (connected)
                 break;
             // The user already chose to end (the console update question).

@@ -12,11 +12,13 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QMenuBar;
 class QTimer;
 class TfrmSOAPLoading;
+class TConnectionHeadStart;
 class TViewContainer;
 struct TServerConnection;
 
@@ -31,6 +33,9 @@ public:
     // The first-show sequence: choose the server, connect, load the mirror,
     // open the first views. Runs once; showing the window triggers it.
     void StartUp();
+    // Connection steps already taken for the command line's server (see
+    // TConnectionHeadStart); StartUp goes on from there.
+    void SetHeadStart(std::unique_ptr<TConnectionHeadStart> headStart);
     bool Connected() const { return fConnected; }
     QString ServerTitle() const { return fServerTitle; }
 
@@ -155,6 +160,7 @@ private:
     void whenExposed(QWidget* widget, std::function<void()> then, int attempt = 0);
 
     QStringList fArguments;
+    std::unique_ptr<TConnectionHeadStart> fHeadStart;
     QList<QPointer<QWidget>> FCreatedViews;
     QList<QPointer<TViewContainer>> fContainers;
     QList<QPointer<TViewContainer>> fActivation; // oldest first

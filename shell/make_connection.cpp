@@ -16,6 +16,7 @@
 #include <QHostAddress>
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -59,6 +60,10 @@ std::runtime_error failure(const QString& text)
     return std::runtime_error(text.toStdString());
 }
 
+// The update question for a console that differs from the server's copy,
+// and the update; false when the program should end.
+bool askForConsoleUpdate(QWidget* parent, const QString& program, const QString& serverCRC);
+
 } // namespace
 
 void RequestTermination()
@@ -83,17 +88,110 @@ void ResetTerminationRequest()
     gTerminationRequested = false;
 }
 
-bool MakeConnection(TServerConnection& c, QWidget* parent)
+bool CommandLineServer(const QStringList& arguments, TServerConnection& connection,
+                       std::optional<TStoredServer>& entry, QString& error)
 {
-    ChooseProxy(c);
+    const TCommandLineServer fromCommandLine = ServerFromCommandLine(arguments);
+    connection = fromCommandLine.Connection;
+    entry.reset();
+    error = fromCommandLine.Error;
+    if (!error.isEmpty() || !fromCommandLine.HasHost)
+        return false;
+    const auto& services = TConnectionServices::instance();
+    if (services.SearchServer)
+        entry = services.SearchServer(connection.Host, connection.Port);
+    if (entry) {
+        connection.Name = entry->Name;
+        connection.Username = entry->Username;
+        connection.Password = entry->Password;
+        connection.UseSSL = entry->UseSSL;
+        connection.Port = entry->Port;
+        connection.PinnedCertificate = entry->Certificate;
+    }
+    return true;
+}
+
+std::unique_ptr<TConnectionHeadStart> TConnectionHeadStart::FromCommandLine(const QStringList& arguments)
+{
+    TServerConnection connection;
+    std::optional<TStoredServer> entry;
+    QString error;
+    if (!CommandLineServer(arguments, connection, entry, error))
+        return nullptr;
+    return std::make_unique<TConnectionHeadStart>(std::move(connection), std::move(entry));
+}
+
+TConnectionHeadStart::TConnectionHeadStart(TServerConnection connection, std::optional<TStoredServer> entry)
+    : fConnection(std::move(connection)), fEntry(std::move(entry))
+{
+    ChooseProxy(fConnection);
+    try {
+        initializeClient(fConnection, fConnection.Username, fConnection.Password);
+        CheckKernelVersion(HVT_GetKernelVersion());
+    } catch (...) {
+        fVersionFailure = std::current_exception();
+    }
+    fVersionTested = true;
+    if (fVersionFailure)
+        return;
+    if (!HasSwitch(QStringLiteral("/noversioncheck"))) {
+        try {
+            const QString serverCRC = HVT_GetLiveConsoleCRC().trimmed();
+            if (!serverCRC.isEmpty() &&
+                FileCRC32(QCoreApplication::applicationFilePath()).compare(serverCRC, Qt::CaseInsensitive) != 0)
+                fDifferingCRC = serverCRC;
+        } catch (...) {
+            fConsoleFailure = std::current_exception();
+        }
+        fConsoleCompared = true;
+        if (fConsoleFailure || !fDifferingCRC.isEmpty())
+            return;
+    }
+    THVTSOAPProxy* proxy = HVTProxy();
+    if (!proxy || proxy->ObjectsLoaded())
+        return;
+    fLoadStarted = true;
+    fLoader = std::thread([this, proxy] {
+        try {
+            InitializeRPCForThread();
+            proxy->LoadSnapshot();
+        } catch (...) {
+            fLoadFailure = std::current_exception();
+        }
+        FinalizeRPCForThread();
+    });
+}
+
+TConnectionHeadStart::~TConnectionHeadStart()
+{
+    waitForLoad();
+}
+
+void TConnectionHeadStart::waitForLoad()
+{
+    if (fLoader.joinable())
+        fLoader.join();
+}
+
+bool MakeConnection(TServerConnection& c, QWidget* parent, TConnectionHeadStart* head)
+{
+    if (!head)
+        ChooseProxy(c);
     TStatusGuard status;
 
     QString username = c.Username;
     QString password = c.Password;
     bool loggedIn = false;
     bool savePassword = false;
+    // The head start's version test stands for the first attempt.
+    bool tested = head && head->fVersionTested;
     for (;;) {
         try {
+            if (std::exchange(tested, false)) {
+                if (head->fVersionFailure)
+                    std::rethrow_exception(std::exchange(head->fVersionFailure, nullptr));
+                break;
+            }
             initializeClient(c, username, password);
             CheckKernelVersion(HVT_GetKernelVersion());
             break;
@@ -167,7 +265,14 @@ bool MakeConnection(TServerConnection& c, QWidget* parent)
     if (!HasSwitch(QStringLiteral("/noversioncheck"))) {
         bool goOn = false;
         try {
-            goOn = ConsoleVersionCheck(parent);
+            if (head && head->fConsoleCompared) {
+                if (head->fConsoleFailure)
+                    std::rethrow_exception(std::exchange(head->fConsoleFailure, nullptr));
+                goOn = head->fDifferingCRC.isEmpty() ||
+                       askForConsoleUpdate(parent, QCoreApplication::applicationFilePath(), head->fDifferingCRC);
+            } else {
+                goOn = ConsoleVersionCheck(parent);
+            }
         } catch (const std::exception& e) {
             warn(QString::fromUtf8(e.what()), parent);
             return false;
@@ -182,7 +287,14 @@ bool MakeConnection(TServerConnection& c, QWidget* parent)
         THVTSOAPProxy* proxy = HVTProxy();
         if (!proxy)
             throw std::runtime_error("no mirror");
-        proxy->LoadAll();
+        if (head && head->fLoadStarted) {
+            head->waitForLoad();
+            if (head->fLoadFailure)
+                std::rethrow_exception(std::exchange(head->fLoadFailure, nullptr));
+            proxy->StartChangesReader();
+        } else {
+            proxy->LoadAll();
+        }
     } catch (const std::exception& e) {
         warn(QString::fromUtf8(e.what()), parent);
         return false;
@@ -207,6 +319,13 @@ bool ConsoleVersionCheck(QWidget* parent, const QString& programPath)
         return true;
     if (FileCRC32(program).compare(serverCRC, Qt::CaseInsensitive) == 0)
         return true;
+    return askForConsoleUpdate(parent, program, serverCRC);
+}
+
+namespace {
+
+bool askForConsoleUpdate(QWidget* parent, const QString& program, const QString& serverCRC)
+{
     const auto answer = MessageDlg(
         tr("The server's console and your local console have different versions. An update is highly "
            "recommended. Ignoring this problem might result in unexpected errors. Start download?"),
@@ -235,6 +354,8 @@ bool ConsoleVersionCheck(QWidget* parent, const QString& programPath)
     }
     return false;
 }
+
+} // namespace
 
 void UpdateConsole(const QString& expectedCRC, const QString& programFile)
 {
