@@ -45,6 +45,10 @@ __attribute__((constructor)) void useHugePages()
     if (!hvt::HugePagesEnabled())
         return;
     mi_option_enable(mi_option_large_os_pages);
+    // Otherwise a thread's first segment is committed on demand and never
+    // on large pages: a snapshot loaded on a worker thread (the console's
+    // start-up) would fault its records in 4 KiB at a time.
+    mi_option_set(mi_option_eager_commit_delay, 0);
     void* probe = std::malloc(64);
     adviseMappingOf(probe);
     std::free(probe);

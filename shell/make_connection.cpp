@@ -138,7 +138,8 @@ TConnectionHeadStart::TConnectionHeadStart(TServerConnection connection, std::op
         try {
             const QString serverCRC = HVT_GetLiveConsoleCRC().trimmed();
             if (!serverCRC.isEmpty() &&
-                FileCRC32(QCoreApplication::applicationFilePath()).compare(serverCRC, Qt::CaseInsensitive) != 0)
+                FileCRC32(QCoreApplication::applicationFilePath()).compare(serverCRC, Qt::CaseInsensitive) !=
+                    0)
                 fDifferingCRC = serverCRC;
         } catch (...) {
             fConsoleFailure = std::current_exception();
@@ -268,8 +269,9 @@ bool MakeConnection(TServerConnection& c, QWidget* parent, TConnectionHeadStart*
             if (head && head->fConsoleCompared) {
                 if (head->fConsoleFailure)
                     std::rethrow_exception(std::exchange(head->fConsoleFailure, nullptr));
-                goOn = head->fDifferingCRC.isEmpty() ||
-                       askForConsoleUpdate(parent, QCoreApplication::applicationFilePath(), head->fDifferingCRC);
+                goOn =
+                    head->fDifferingCRC.isEmpty() ||
+                    askForConsoleUpdate(parent, QCoreApplication::applicationFilePath(), head->fDifferingCRC);
             } else {
                 goOn = ConsoleVersionCheck(parent);
             }

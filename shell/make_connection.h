@@ -20,7 +20,8 @@ class TConnectionHeadStart;
 // asked to terminate.
 // headStart: the steps already taken for this record before the window was
 // shown (connection must be its record); they are not repeated.
-bool MakeConnection(TServerConnection& connection, QWidget* parent, TConnectionHeadStart* headStart = nullptr);
+bool MakeConnection(TServerConnection& connection, QWidget* parent,
+                    TConnectionHeadStart* headStart = nullptr);
 
 // The server a command line names: false when it names none. A stored entry
 // for its host and port wins over the command line's port, SSL flag and

@@ -40,11 +40,25 @@ void answerLogin(const QString& user, const QString& password, bool save, int* c
 
 } // namespace
 
-class ConnectionTest : public ShellFixture
+// Every path runs twice: with the connection begun when the window is made
+// (as the dialogs' tests always do), and with its silent steps and the load
+// begun before (as the program does).
+class ConnectionTest : public ShellFixture, public ::testing::WithParamInterface<bool>
 {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        headStart = GetParam();
+    }
 };
 
-TEST_F(ConnectionTest, AddressOnTheCommandLineConnectsAndOpensTheFirstViews)
+INSTANTIATE_TEST_SUITE_P(Start, ConnectionTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "HeadStart" : "AtFirstShow";
+                         });
+
+TEST_P(ConnectionTest, AddressOnTheCommandLineConnectsAndOpensTheFirstViews)
 {
     ASSERT_TRUE(startServer());
     TfrmMain& w = startConsole({address()});
@@ -62,7 +76,7 @@ TEST_F(ConnectionTest, AddressOnTheCommandLineConnectsAndOpensTheFirstViews)
     EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_F(ConnectionTest, StoredEntryWinsOverTheCommandLine)
+TEST_P(ConnectionTest, StoredEntryWinsOverTheCommandLine)
 {
     ASSERT_TRUE(startServer());
     // A host without port, written in other letters: without a stored entry
@@ -86,7 +100,7 @@ TEST_F(ConnectionTest, StoredEntryWinsOverTheCommandLine)
     EXPECT_EQ(w2.windowTitle(), kTitle + QStringLiteral(" [Home]"));
 }
 
-TEST_F(ConnectionTest, StoredEntryWithAnotherPortIsNotFoundWhenThePortIsGiven)
+TEST_P(ConnectionTest, StoredEntryWithAnotherPortIsNotFoundWhenThePortIsGiven)
 {
     ASSERT_TRUE(startServer());
     TServerEntry other;
@@ -101,7 +115,7 @@ TEST_F(ConnectionTest, StoredEntryWithAnotherPortIsNotFoundWhenThePortIsGiven)
     EXPECT_EQ(w.windowTitle(), kTitle + QStringLiteral(" [127.0.0.1]"));
 }
 
-TEST_F(ConnectionTest, UrlCredentialsConnectAndAreStoredAsANewEntry)
+TEST_P(ConnectionTest, UrlCredentialsConnectAndAreStoredAsANewEntry)
 {
     ASSERT_TRUE(startServer({QStringLiteral("--demo"), QStringLiteral("--user"), QStringLiteral("admin")},
                             withPassword(QStringLiteral("g\u00fcltig"))));
@@ -118,7 +132,7 @@ TEST_F(ConnectionTest, UrlCredentialsConnectAndAreStoredAsANewEntry)
     EXPECT_EQ(servers->Password(0), QStringLiteral("g\u00fcltig"));
 }
 
-TEST_F(ConnectionTest, StoredCredentialsWinOverTheUrl)
+TEST_P(ConnectionTest, StoredCredentialsWinOverTheUrl)
 {
     ASSERT_TRUE(startServer({QStringLiteral("--demo"), QStringLiteral("--user"), QStringLiteral("admin")},
                             withPassword(QStringLiteral("right"))));
@@ -139,7 +153,7 @@ TEST_F(ConnectionTest, StoredCredentialsWinOverTheUrl)
     EXPECT_EQ(servers->GetServers().size(), 1u);
 }
 
-TEST_F(ConnectionTest, LoginWithSavePasswordStoresTheCredentials)
+TEST_P(ConnectionTest, LoginWithSavePasswordStoresTheCredentials)
 {
     ASSERT_TRUE(startServer({QStringLiteral("--demo"), QStringLiteral("--user"), QStringLiteral("admin")},
                             withPassword(QStringLiteral("secret"))));
@@ -157,7 +171,7 @@ TEST_F(ConnectionTest, LoginWithSavePasswordStoresTheCredentials)
     EXPECT_FALSE(file.readAll().contains("secret"));
 }
 
-TEST_F(ConnectionTest, LoginWithoutSavePasswordConnectsButStoresNothing)
+TEST_P(ConnectionTest, LoginWithoutSavePasswordConnectsButStoresNothing)
 {
     ASSERT_TRUE(startServer({QStringLiteral("--demo"), QStringLiteral("--user"), QStringLiteral("admin")},
                             withPassword(QStringLiteral("secret"))));
@@ -168,7 +182,7 @@ TEST_F(ConnectionTest, LoginWithoutSavePasswordConnectsButStoresNothing)
     EXPECT_TRUE(keyring.entries().isEmpty());
 }
 
-TEST_F(ConnectionTest, FailedOrCancelledLoginEndsTheAttempt)
+TEST_P(ConnectionTest, FailedOrCancelledLoginEndsTheAttempt)
 {
     ASSERT_TRUE(startServer({QStringLiteral("--demo"), QStringLiteral("--user"), QStringLiteral("admin")},
                             withPassword(QStringLiteral("secret"))));
@@ -192,7 +206,7 @@ TEST_F(ConnectionTest, FailedOrCancelledLoginEndsTheAttempt)
     EXPECT_TRUE(boxTexts().isEmpty()); // a cancelled login needs no message
 }
 
-TEST_F(ConnectionTest, RefusalsAndOldServersAreExplained)
+TEST_P(ConnectionTest, RefusalsAndOldServersAreExplained)
 {
     struct Case
     {
@@ -237,7 +251,7 @@ TEST_F(ConnectionTest, RefusalsAndOldServersAreExplained)
     }
 }
 
-TEST_F(ConnectionTest, RedirectOutsideTheRelayIsAPlainError)
+TEST_P(ConnectionTest, RedirectOutsideTheRelayIsAPlainError)
 {
     ASSERT_TRUE(startServer({QStringLiteral("--fail-status"), QStringLiteral("302")}));
     TfrmMain& w = startConsole({address()});
@@ -250,7 +264,7 @@ TEST_F(ConnectionTest, RedirectOutsideTheRelayIsAPlainError)
 // A window without a connection has nothing to show: after a failed or
 // cancelled attempt the stored list is offered (naming the server that
 // failed, which is selected when stored); a pick connects there, "Quit" ends.
-TEST_F(ConnectionTest, FailedOrCancelledConnectionOffersTheServerListOrQuit)
+TEST_P(ConnectionTest, FailedOrCancelledConnectionOffersTheServerListOrQuit)
 {
     ASSERT_TRUE(startServer({QStringLiteral("--demo"), QStringLiteral("--user"), QStringLiteral("admin")},
                             withPassword(QStringLiteral("secret"))));
@@ -347,7 +361,7 @@ TEST_F(ConnectionTest, FailedOrCancelledConnectionOffersTheServerListOrQuit)
     }
 }
 
-TEST_F(ConnectionTest, LoginDialogNamesTheServerThatAsks)
+TEST_P(ConnectionTest, LoginDialogNamesTheServerThatAsks)
 {
     ASSERT_TRUE(startServer({QStringLiteral("--demo"), QStringLiteral("--user"), QStringLiteral("admin")},
                             withPassword(QStringLiteral("secret"))));
@@ -379,7 +393,7 @@ TEST_F(ConnectionTest, LoginDialogNamesTheServerThatAsks)
                      QStringLiteral("The server Holiday home asks for a user name and password.|") + at}));
 }
 
-TEST_F(ConnectionTest, WithoutAServerTheStoredListIsOffered)
+TEST_P(ConnectionTest, WithoutAServerTheStoredListIsOffered)
 {
     ASSERT_TRUE(startServer());
     TServerEntry entry;
@@ -407,7 +421,7 @@ TEST_F(ConnectionTest, WithoutAServerTheStoredListIsOffered)
     EXPECT_TRUE(TerminationRequested());
 }
 
-TEST_F(ConnectionTest, UntrustedCertificateIsPinnedAfterTheUserTrustsIt)
+TEST_P(ConnectionTest, UntrustedCertificateIsPinnedAfterTheUserTrustsIt)
 {
     ASSERT_TRUE(startServer({QStringLiteral("--demo"), QStringLiteral("--tls")}));
     const QString fingerprint = server->certificateSha256();
@@ -472,7 +486,7 @@ TEST_F(ConnectionTest, UntrustedCertificateIsPinnedAfterTheUserTrustsIt)
     EXPECT_EQ(servers->GetServers().front().certificateSha256.toLower(), fingerprint.toLower());
 }
 
-TEST_F(ConnectionTest, DeclinedCertificateEndsTheAttempt)
+TEST_P(ConnectionTest, DeclinedCertificateEndsTheAttempt)
 {
     ASSERT_TRUE(startServer({QStringLiteral("--demo"), QStringLiteral("--tls")}));
     TDialogScript::PushDialog([](QDialog&) { return int(QDialog::Rejected); });
@@ -481,4 +495,22 @@ TEST_F(ConnectionTest, DeclinedCertificateEndsTheAttempt)
     EXPECT_FALSE(w.Connected());
     EXPECT_TRUE(TerminationRequested());
     EXPECT_TRUE(servers->GetServers().empty());
+}
+
+// The head start takes the steps earlier, not more often: the server gets the
+// same calls in the same order, the failed first version test included.
+TEST_P(ConnectionTest, ServerGetsTheSameCallsInTheSameOrder)
+{
+    ASSERT_TRUE(startServer({QStringLiteral("--demo"), QStringLiteral("--user"), QStringLiteral("admin")},
+                            withPassword(QStringLiteral("secret"))));
+    int logins = 0;
+    answerLogin(QStringLiteral("admin"), QStringLiteral("secret"), false, &logins);
+    TfrmMain& w = startConsole({address()});
+    ASSERT_TRUE(w.Connected()) << boxTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(server->recordedMethods(),
+              (QStringList{QStringLiteral("HVT_GetKernelVersion"), QStringLiteral("HVT_GetKernelVersion"),
+                           QStringLiteral("HVT_GetLiveConsoleCRC"), QStringLiteral("HVT_GetKernelDir"),
+                           QStringLiteral("HVT_GetSnapshot")}))
+        << server->recordedMethods().join(QLatin1Char(' ')).toStdString();
 }

@@ -181,11 +181,18 @@ protected:
     QString address() const { return QStringLiteral("/%1:%2").arg(server->host()).arg(server->port()); }
 
     // Makes the main window with this command line (after the program path)
-    // and runs its start-up.
+    // and runs its start-up; with headStart the connection begins before the
+    // window is made, as the program does.
     TfrmMain& startConsole(QStringList arguments)
     {
         arguments.prepend(QStringLiteral("halvetra-console"));
+        std::unique_ptr<TConnectionHeadStart> early;
+        if (headStart) {
+            SetProgramArguments(arguments);
+            early = TConnectionHeadStart::FromCommandLine(arguments);
+        }
         main = std::make_unique<TfrmMain>(arguments);
+        main->SetHeadStart(std::move(early));
         main->StartUp();
         return *main;
     }
@@ -200,4 +207,5 @@ protected:
     std::unique_ptr<THVTSOAPProxy> proxy;
     std::unique_ptr<TfrmMain> main;
     QList<QStringList> started;
+    bool headStart = false;
 };
