@@ -223,6 +223,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent) : QMainWindow(
 
 TfrmMain::~TfrmMain()
 {
+    dropPreparedViews();
     qApp->removeEventFilter(this);
     detachFromMirror();
     if (MainInterface() == this)
@@ -293,6 +294,8 @@ void TfrmMain::whenExposed(QWidget* widget, std::function<void()> then, int atte
 void TfrmMain::SetHeadStart(std::unique_ptr<TConnectionHeadStart> headStart)
 {
     fHeadStart = std::move(headStart);
+    if (fHeadStart && fHeadStart->LoadStarted())
+        fHeadStart->WhileLoading = [this] { prepareStartViews(); };
 }
 
 void TfrmMain::StartUp()
@@ -373,6 +376,7 @@ bool TfrmMain::connectToServer()
                     this);
             if (connected)
                 break;
+            dropPreparedViews();
             // The user already chose to end (the console update question).
             if (TerminationRequested())
                 return false;
@@ -439,6 +443,7 @@ void TfrmMain::afterConnect()
         CreateLocationView(tvLogical);
     else if (const QList<TViewContainer*> all = Containers(); !restored && !all.isEmpty())
         activateContainer(all.first());
+    dropPreparedViews();
     tmrEmptyArea->start();
 }
 
@@ -464,7 +469,12 @@ TViewContainer* TfrmMain::openRegisteredView(const QString& id, const QString& d
     const TView* kind = TViewHandler::instance().FindById(id);
     if (!kind || !kind->ViewClass)
         return nullptr;
-    QWidget* view = kind->ViewClass();
+    QWidget* view = nullptr;
+    for (qsizetype i = 0; i < fPreparedViews.size() && !view; ++i)
+        if (fPreparedViews[i].first == id && fPreparedViews[i].second)
+            view = fPreparedViews.takeAt(i).second;
+    if (!view)
+        view = kind->ViewClass();
     if (!view)
         return nullptr;
     if (auto* location = dynamic_cast<ILocationView*>(view);
@@ -473,6 +483,27 @@ TViewContainer* TfrmMain::openRegisteredView(const QString& id, const QString& d
     TViewContainer* container = dockView(view, false, dockName);
     container->SetViewId(kind->Id);
     return container;
+}
+
+void TfrmMain::prepareStartViews()
+{
+    // The welcome and message views read neither the mirror nor the server
+    // when they are made, so they can be made while the load runs; they are
+    // docked (and seen) only after it, as before.
+    if (consoleSettings()->value(kLayoutGroup + QStringLiteral("/Views/size"), 0).toInt() > 0)
+        return;
+    for (const QString& id : {QString(kViewWelcome), QString(kViewMessages)}) {
+        const TView* kind = TViewHandler::instance().FindById(id);
+        if (kind && kind->ViewClass)
+            if (QWidget* view = kind->ViewClass())
+                fPreparedViews.append({id, view});
+    }
+}
+
+void TfrmMain::dropPreparedViews()
+{
+    for (auto& prepared : std::exchange(fPreparedViews, {}))
+        delete prepared.second.data();
 }
 
 bool TfrmMain::openStartViews()

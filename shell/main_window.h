@@ -137,6 +137,11 @@ private:
     // Restores the saved layout, else opens the welcome and message views;
     // true when it restored.
     bool openStartViews();
+    // Makes the default start views ahead, while the mirror loads; none when
+    // a saved layout will be restored instead (its views may read the
+    // mirror when made).
+    void prepareStartViews();
+    void dropPreparedViews();
     TViewContainer* dockView(QWidget* view, bool floating, const QString& dockName);
     void placeContainer(TViewContainer* container);
     void activateContainer(TViewContainer* container);
@@ -161,6 +166,8 @@ private:
 
     QStringList fArguments;
     std::unique_ptr<TConnectionHeadStart> fHeadStart;
+    // Views made ahead by kind id, taken by openRegisteredView.
+    QList<QPair<QString, QPointer<QWidget>>> fPreparedViews;
     QList<QPointer<QWidget>> FCreatedViews;
     QList<QPointer<TViewContainer>> fContainers;
     QList<QPointer<TViewContainer>> fActivation; // oldest first

@@ -290,6 +290,8 @@ bool MakeConnection(TServerConnection& c, QWidget* parent, TConnectionHeadStart*
         if (!proxy)
             throw std::runtime_error("no mirror");
         if (head && head->fLoadStarted) {
+            if (auto work = std::exchange(head->WhileLoading, nullptr))
+                Guarded(work, parent);
             head->waitForLoad();
             if (head->fLoadFailure)
                 std::rethrow_exception(std::exchange(head->fLoadFailure, nullptr));

@@ -6,6 +6,7 @@
 #include "shell/server_connection.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -55,6 +56,9 @@ public:
     const std::optional<TStoredServer>& Entry() const { return fEntry; }
     // Whether the snapshot load was started on the worker.
     bool LoadStarted() const { return fLoadStarted; }
+    // Main-thread work that needs neither the mirror nor the server, done by
+    // MakeConnection while it waits for the worker.
+    std::function<void()> WhileLoading;
 
 private:
     friend bool MakeConnection(TServerConnection&, QWidget*, TConnectionHeadStart*);
