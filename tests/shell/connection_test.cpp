@@ -498,19 +498,42 @@ TEST_P(ConnectionTest, DeclinedCertificateEndsTheAttempt)
 }
 
 // The head start takes the steps earlier, not more often: the server gets the
-// same calls in the same order, the failed first version test included.
+// same calls in the same order (a refused call is not recorded).
 TEST_P(ConnectionTest, ServerGetsTheSameCallsInTheSameOrder)
 {
-    ASSERT_TRUE(startServer({QStringLiteral("--demo"), QStringLiteral("--user"), QStringLiteral("admin")},
-                            withPassword(QStringLiteral("secret"))));
-    int logins = 0;
-    answerLogin(QStringLiteral("admin"), QStringLiteral("secret"), false, &logins);
-    TfrmMain& w = startConsole({address()});
-    ASSERT_TRUE(w.Connected()) << boxTexts().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(logins, 1);
-    EXPECT_EQ(server->recordedMethods(),
-              (QStringList{QStringLiteral("HVT_GetKernelVersion"), QStringLiteral("HVT_GetKernelVersion"),
-                           QStringLiteral("HVT_GetLiveConsoleCRC"), QStringLiteral("HVT_GetKernelDir"),
-                           QStringLiteral("HVT_GetSnapshot")}))
-        << server->recordedMethods().join(QLatin1Char(' ')).toStdString();
+    const QString version = QStringLiteral("HVT_GetKernelVersion");
+    struct Case
+    {
+        const char* why;
+        QStringList arguments;
+        bool login;
+        bool connects;
+        QStringList calls;
+    };
+    const QList<Case> cases = {
+        {"login first",
+         {QStringLiteral("--demo"), QStringLiteral("--user"), QStringLiteral("admin")},
+         true,
+         true,
+         {version, QStringLiteral("HVT_GetLiveConsoleCRC"), QStringLiteral("HVT_GetKernelDir"),
+          QStringLiteral("HVT_GetSnapshot")}},
+        {"server too old",
+         {QStringLiteral("--demo"), QStringLiteral("--kernel-version"), QStringLiteral("4.3")},
+         false,
+         false,
+         {version}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ASSERT_TRUE(startServer(c.arguments, withPassword(QStringLiteral("secret"))));
+        freshMirror();
+        int logins = 0;
+        if (c.login)
+            answerLogin(QStringLiteral("admin"), QStringLiteral("secret"), false, &logins);
+        TfrmMain& w = startConsole({address()});
+        EXPECT_EQ(w.Connected(), c.connects) << boxTexts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(logins, c.login ? 1 : 0);
+        EXPECT_EQ(server->recordedMethods().join(QLatin1Char(' ')).toStdString(),
+                  c.calls.join(QLatin1Char(' ')).toStdString());
+    }
 }
