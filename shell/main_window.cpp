@@ -294,7 +294,7 @@ void TfrmMain::whenExposed(QWidget* widget, std::function<void()> then, int atte
 void TfrmMain::SetHeadStart(std::unique_ptr<TConnectionHeadStart> headStart)
 {
     fHeadStart = std::move(headStart);
-    if (fHeadStart && fHeadStart->LoadStarted())
+    if (fHeadStart && fHeadStart->Started())
         fHeadStart->WhileLoading = [this] { prepareStartViews(); };
 }
 
@@ -302,7 +302,7 @@ void TfrmMain::StartUp()
 {
     THVTSOAPProxy* proxy = HVTProxy();
     // The head start's worker may have loaded the mirror already.
-    if (fStarted || !proxy || (proxy->ObjectsLoaded() && !(fHeadStart && fHeadStart->LoadStarted())))
+    if (fStarted || !proxy || (proxy->ObjectsLoaded() && !(fHeadStart && fHeadStart->Started())))
         return;
     fStarted = true;
     proxy->OnSnapshotChanges = [this](const THVTMessage& msg) { MessageSink(msg); };

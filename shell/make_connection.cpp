@@ -124,40 +124,41 @@ std::unique_ptr<TConnectionHeadStart> TConnectionHeadStart::FromCommandLine(cons
 TConnectionHeadStart::TConnectionHeadStart(TServerConnection connection, std::optional<TStoredServer> entry)
     : fConnection(std::move(connection)), fEntry(std::move(entry))
 {
-    ChooseProxy(fConnection);
-    try {
-        initializeClient(fConnection, fConnection.Username, fConnection.Password);
-        CheckKernelVersion(HVT_GetKernelVersion());
-    } catch (...) {
-        fVersionFailure = std::current_exception();
-    }
-    fVersionTested = true;
-    if (fVersionFailure)
-        return;
-    if (!HasSwitch(QStringLiteral("/noversioncheck"))) {
-        try {
-            const QString serverCRC = HVT_GetLiveConsoleCRC().trimmed();
-            if (!serverCRC.isEmpty() &&
-                FileCRC32(QCoreApplication::applicationFilePath()).compare(serverCRC, Qt::CaseInsensitive) !=
-                    0)
-                fDifferingCRC = serverCRC;
-        } catch (...) {
-            fConsoleFailure = std::current_exception();
-        }
-        fConsoleCompared = true;
-        if (fConsoleFailure || !fDifferingCRC.isEmpty())
-            return;
-    }
     THVTSOAPProxy* proxy = HVTProxy();
     if (!proxy || proxy->ObjectsLoaded())
         return;
-    fLoadStarted = true;
-    fLoader = std::thread([this, proxy] {
+    ChooseProxy(fConnection);
+    // Only the settings: the server is first asked from the worker, so a
+    // server that is slow to answer holds up no window.
+    initializeClient(fConnection, fConnection.Username, fConnection.Password);
+    const bool compareConsole = !HasSwitch(QStringLiteral("/noversioncheck"));
+    const QString program = QCoreApplication::applicationFilePath();
+    fStarted = true;
+    fWorker = std::thread([this, proxy, compareConsole, program] {
         try {
             InitializeRPCForThread();
-            proxy->LoadSnapshot();
+            CheckKernelVersion(HVT_GetKernelVersion());
         } catch (...) {
-            fLoadFailure = std::current_exception();
+            fVersionFailure = std::current_exception();
+        }
+        fVersionTested = true;
+        if (!fVersionFailure && compareConsole) {
+            try {
+                const QString serverCRC = HVT_GetLiveConsoleCRC().trimmed();
+                if (!serverCRC.isEmpty() && FileCRC32(program).compare(serverCRC, Qt::CaseInsensitive) != 0)
+                    fDifferingCRC = serverCRC;
+            } catch (...) {
+                fConsoleFailure = std::current_exception();
+            }
+            fConsoleCompared = true;
+        }
+        if (!fVersionFailure && !fConsoleFailure && fDifferingCRC.isEmpty()) {
+            fLoadStarted = true;
+            try {
+                proxy->LoadSnapshot();
+            } catch (...) {
+                fLoadFailure = std::current_exception();
+            }
         }
         FinalizeRPCForThread();
     });
@@ -165,20 +166,27 @@ TConnectionHeadStart::TConnectionHeadStart(TServerConnection connection, std::op
 
 TConnectionHeadStart::~TConnectionHeadStart()
 {
-    waitForLoad();
+    waitForWorker();
 }
 
-void TConnectionHeadStart::waitForLoad()
+void TConnectionHeadStart::waitForWorker()
 {
-    if (fLoader.joinable())
-        fLoader.join();
+    if (fWorker.joinable())
+        fWorker.join();
 }
 
 bool MakeConnection(TServerConnection& c, QWidget* parent, TConnectionHeadStart* head)
 {
+    if (head && !head->fStarted)
+        head = nullptr;
     if (!head)
         ChooseProxy(c);
     TStatusGuard status;
+    if (head) {
+        if (auto work = std::exchange(head->WhileLoading, nullptr))
+            Guarded(work, parent);
+        head->waitForWorker();
+    }
 
     QString username = c.Username;
     QString password = c.Password;
@@ -290,9 +298,6 @@ bool MakeConnection(TServerConnection& c, QWidget* parent, TConnectionHeadStart*
         if (!proxy)
             throw std::runtime_error("no mirror");
         if (head && head->fLoadStarted) {
-            if (auto work = std::exchange(head->WhileLoading, nullptr))
-                Guarded(work, parent);
-            head->waitForLoad();
             if (head->fLoadFailure)
                 std::rethrow_exception(std::exchange(head->fLoadFailure, nullptr));
             proxy->StartChangesReader();

@@ -31,16 +31,17 @@ bool MakeConnection(TServerConnection& connection, QWidget* parent,
 bool CommandLineServer(const QStringList& arguments, TServerConnection& connection,
                        std::optional<TStoredServer>& entry, QString& error);
 
-// The steps of a connection that need no answer from the user, taken before
-// the main window is built: the proxy choice, the client set-up with the
-// server's version test and the console version comparison, then the
-// snapshot's download and parse on a worker thread, so that the load
-// overlaps building and showing the window. The first step whose outcome
-// needs the user (a login, a certificate, the update question, an error to
-// show) ends the head start with that outcome kept; MakeConnection takes over
-// there, so the server gets every call once and the user sees the same
-// questions in the same order, after the window. Nothing but the worker
-// touches the mirror until MakeConnection has waited for it.
+// The steps of a connection that need no answer from the user, begun before
+// the main window is built: the proxy choice and the client's settings here,
+// then on a worker thread (with its own client) the server's version test,
+// the console version comparison and the snapshot's download and parse, so
+// that they overlap building and showing the window. The first step whose
+// outcome needs the user (a login, a certificate, the update question, an
+// error to show) ends the worker with that outcome kept; MakeConnection waits
+// for the worker and takes over there, so the server gets every call once
+// and the user sees the same questions in the same order, after the window.
+// Nothing but the worker touches the mirror until MakeConnection has waited
+// for it.
 class TConnectionHeadStart
 {
 public:
@@ -54,25 +55,28 @@ public:
     // The record after the proxy choice, and its stored entry.
     const TServerConnection& Connection() const { return fConnection; }
     const std::optional<TStoredServer>& Entry() const { return fEntry; }
-    // Whether the snapshot load was started on the worker.
-    bool LoadStarted() const { return fLoadStarted; }
+    // Whether the worker was started (not when the mirror is missing or
+    // already loaded).
+    bool Started() const { return fStarted; }
     // Main-thread work that needs neither the mirror nor the server, done by
-    // MakeConnection while it waits for the worker.
+    // MakeConnection before it waits for the worker.
     std::function<void()> WhileLoading;
 
 private:
     friend bool MakeConnection(TServerConnection&, QWidget*, TConnectionHeadStart*);
-    void waitForLoad();
+    void waitForWorker();
 
     TServerConnection fConnection;
     std::optional<TStoredServer> fEntry;
+    bool fStarted = false;
+    std::thread fWorker;
+    // Written by the worker, read once it has ended.
     bool fVersionTested = false;
     std::exception_ptr fVersionFailure;
     bool fConsoleCompared = false;
     std::exception_ptr fConsoleFailure;
     QString fDifferingCRC; // the server's console when it differs from this one
     bool fLoadStarted = false;
-    std::thread fLoader;
     std::exception_ptr fLoadFailure;
 };
 
