@@ -238,6 +238,9 @@ const char* const kDemoHome = R"json([
 {"kind": "link", "name": "Outside Temperature", "parent": "favorites", "target": "outside"},
 {"kind": "link", "name": "Kitchen Light", "parent": "first", "target": "kitchenLight"},
 
+{"kind": "archive", "logged": ["@livingClimate/TEMPERATURE", "@livingClimate/HUMIDITY", "@outside",
+                               "@someoneHome", "@frontDoor", "@ceiling/STATE"]},
+
 {"kind": "configure", "module": "WebHookControl",
  "config": {"Hooks": [{"Hook": "/hook/doorbell", "TargetID": "@doorbell"}]}},
 {"kind": "configure", "module": "EventControl",
@@ -377,6 +380,9 @@ public:
                 media(item);
             else if (kind == "link")
                 link(item);
+            else if (kind == "archive")
+                for (const json& variable : item["logged"])
+                    s.archive().setLogging(value(variable).get<THVTID>(), true);
             else if (kind == "configure")
                 configure(coreInstance(item["module"]), item["config"]);
             else

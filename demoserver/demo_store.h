@@ -5,6 +5,7 @@
 // Not thread-safe by itself: callers hold mutex() around every use.
 #pragma once
 
+#include "demoserver/archive_state.h"
 #include "demoserver/demo_objects.h"
 #include "demoserver/message_log.h"
 
@@ -151,6 +152,12 @@ public:
     void setMediaContent(THVTID id, const std::string& bytes);
     std::string mediaContent(THVTID id);
 
+    // ---- archive -------------------------------------------------------
+    // The archive control's settings per variable; a change is journalled
+    // with the next call's changes.
+    ArchiveState& archive() { return m_archive; }
+    const ArchiveState& archive() const { return m_archive; }
+
     // ---- links ---------------------------------------------------------
     void setLinkTarget(THVTID id, THVTID target);
 
@@ -190,7 +197,7 @@ public:
     void rebuildChildren();
     void restoreProfile(VariableProfile profile);
     // Change counter: grows with every change, so savers can tell when to write.
-    uint64_t revision() const { return m_revision; }
+    uint64_t revision() const { return m_revision + m_archive.revision(); }
 
     // ---- journal support --------------------------------------------------
     // What changed since the last takeChanges(): the objects (present or
@@ -199,7 +206,8 @@ public:
     {
         std::vector<THVTID> objects;
         bool profiles = false;
-        bool empty() const { return objects.empty() && !profiles; }
+        bool archive = false;
+        bool empty() const { return objects.empty() && !profiles && !archive; }
     };
     Changes takeChanges();
     // Removes an object without messages (replaying a journal).
@@ -239,6 +247,7 @@ private:
     std::vector<bool> m_changedFlag = std::vector<bool>(65536, false);
     std::vector<THVTID> m_changed;
     bool m_profilesChanged = false;
+    ArchiveState m_archive;
 
     // Identifier pools: users know identifiers as five-digit numbers, so
     // those come first; the rest of the 16-bit range is used once they run out.

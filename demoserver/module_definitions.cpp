@@ -262,6 +262,7 @@ ModuleCatalogue::ModuleCatalogue()
         ModuleInfo m = core(modid::ArchiveControl, "Archive Control", "AC",
                             {{"Folder", "archive"}, {"RecordLimit", 10000}, {"AggregationInterval", 3600}});
         m.timers = {{"Aggregation", "AggregationInterval", 0, 1}};
+        m.functions = {fn("AC_GetLoggingStatus", {{"VariableID", vtInteger, {}}}, vtBoolean)};
         add(std::move(m));
     }
     {

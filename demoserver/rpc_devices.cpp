@@ -1,5 +1,5 @@
-// Functions of the demo I/O, gateway and device modules, and of the skin
-// control. Devices talk to their (simulated) hardware through their gateway
+// Functions of the demo I/O, gateway and device modules, and of the archive
+// and skin controls. Devices talk to their (simulated) hardware through their gateway
 // and I/O instance, so a device without an open path there refuses to act,
 // and every frame shows up as debug output while debugging is on.
 #include "demoserver/base64.h"
@@ -180,6 +180,13 @@ void DemoServer::registerModuleFunctions()
         transmit(id, 0x50, 0);
         s.writeStatusVariable(id, "ENERGY", 0.0);
         return json(true);
+    };
+
+    // The archive control: whether a variable is logged.
+    handlers["AC_GetLoggingStatus"] = [&s](THVTID, const json& p) {
+        const THVTID variable = argID(p, 1);
+        s.getKind(variable, otVariable);
+        return json(s.archive().logging(variable));
     };
 
     // The skin control: its skins are built in and never change.

@@ -333,7 +333,8 @@ json StateFile::capture()
             {"objects", objects},
             {"profiles", userProfiles(store)},
             {"options", m_lastOptions},
-            {"security", m_lastSecurity}};
+            {"security", m_lastSecurity},
+            {"archive", store.archive().toJson()}};
 }
 
 json StateFile::captureChanges(const DemoStore::Changes& changes)
@@ -351,6 +352,8 @@ json StateFile::captureChanges(const DemoStore::Changes& changes)
     json record = {{"position", store.log().position()}, {"objects", objects}, {"removed", removed}};
     if (changes.profiles)
         record["profiles"] = userProfiles(store);
+    if (changes.archive)
+        record["archive"] = store.archive().toJson();
     // Options and security change through kernel calls, which log a message
     // from the root: only then can they differ.
     if (json options = optionsJson(); options != m_lastOptions) {
@@ -417,6 +420,8 @@ void StateFile::load()
         Reader security = root.sub("security");
         m_server.m_securityMode = security.int32("mode");
         m_server.m_securityHash = security.str("passwordHash");
+        if (document.contains("archive")) // files written before there was an archive have none
+            store.archive().assign(document["archive"]);
         int64_t position = root.integer("position");
         if (position < 0 || position > 0xFFFFFFFFLL)
             throw std::runtime_error("the stream position is out of range");
@@ -481,6 +486,8 @@ void StateFile::applyRecord(const std::string& payload, const std::string& journ
             m_server.m_securityHash = security.str("passwordHash");
             m_lastSecurity = securityJson();
         }
+        if (record.contains("archive"))
+            store.archive().assign(record["archive"]);
         int64_t position = r.integer("position");
         if (position < 0 || position > 0xFFFFFFFFLL)
             throw std::runtime_error("the stream position is out of range");

@@ -147,6 +147,8 @@ void DemoStore::deleteObject(THVTID id, int expectedType, bool deleteFiles)
     --m_count;
     releaseID(id);
     ++m_revision;
+    if (type == otVariable)
+        m_archive.forget(id);
     if (type == otScript)
         m_files.discardScript(scriptFile, deleteFiles);
     else if (type == otMedia)

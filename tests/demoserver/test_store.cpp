@@ -753,6 +753,9 @@ TEST_F(StoreTest, StateFilesThatCannotBeReadStopTheStart)
              d["objects"].back()["data"] = {
                  {"type", 0}, {"lastExecute", 0}, {"isBroken", false}, {"file", "../../x.php"}};
          })},
+        {"archive entry without id", withObjects([](json& d) {
+             d["archive"]["variables"] = {{{"logging", true}}};
+         })},
     };
     for (const auto& [what, content] : cases) {
         demo::ServerConfig c = config();
@@ -801,4 +804,41 @@ TEST_F(StoreTest, SkinControlListsItsSkinsAndSendsTheirIconsAsPng)
     EXPECT_EQ(rpcError("SC_GetSkin", {skins, "Missing"}), demo::RPC_SERVER_ERROR);
     EXPECT_EQ(rpcError("SC_GetSkinIconContent", {skins, "Halvetra Dark", "Sun"}), demo::RPC_SERVER_ERROR);
     EXPECT_EQ(rpcError("SC_GetSkinList", {utils()}), demo::RPC_SERVER_ERROR); // not a skin control
+}
+
+TEST_F(StoreTest, ArchiveControlSaysWhichVariablesAreLoggedAndKeepsItAcrossRestarts)
+{
+    demo::ServerConfig c = config();
+    c.demo = true;
+    c.dataDir = ::testing::TempDir() + "archive-state";
+    std::filesystem::remove_all(c.dataDir);
+    int archive = 0, outside = 0, lock = 0;
+    {
+        DemoServer s(c);
+        archive = s.call("HVT_GetInstanceListByModuleID", {demo::modid::ArchiveControl})[0];
+        s.store().forEachObject([&](const demo::DemoObject& o) {
+            if (o.type != otVariable)
+                return;
+            if (o.name == "Outside Temperature")
+                outside = o.id;
+            else if (o.name == "Door Lock")
+                lock = o.id;
+        });
+        ASSERT_NE(outside, 0);
+        ASSERT_NE(lock, 0);
+        EXPECT_EQ(s.call("AC_GetLoggingStatus", {archive, outside}), true); // the demo home logs it
+        EXPECT_EQ(s.call("AC_GetLoggingStatus", {archive, lock}), false);
+        std::lock_guard lockStore(s.store().mutex());
+        s.store().archive().setLogging(static_cast<THVTID>(lock), true);
+        s.store().archive().setLogging(static_cast<THVTID>(outside), false);
+    }
+    DemoServer s(c); // from the state file written at exit
+    EXPECT_EQ(s.call("AC_GetLoggingStatus", {archive, lock}), true);
+    EXPECT_EQ(s.call("AC_GetLoggingStatus", {archive, outside}), false);
+    // A deleted variable takes its setting with it; the call names what is wrong.
+    s.call("HVT_DeleteVariable", {lock});
+    EXPECT_FALSE(s.store().archive().logging(static_cast<THVTID>(lock)));
+    EXPECT_EQ(rpcError("AC_GetLoggingStatus", {archive, lock}), demo::RPC_SERVER_ERROR);
+    EXPECT_EQ(rpcError("AC_GetLoggingStatus", {archive, archive}), demo::RPC_SERVER_ERROR); // not a variable
+    EXPECT_EQ(rpcError("AC_GetLoggingStatus", {utils(), outside}), demo::RPC_SERVER_ERROR); // not the archive
 }
