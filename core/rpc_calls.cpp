@@ -449,6 +449,11 @@ bool UC_SendUsageData(int utilsControlID)
     return hvt::CallTyped<bool>("UC_SendUsageData", utilsControlID);
 }
 
+bool AC_GetLoggingStatus(int archiveControlID, int variableID)
+{
+    return hvt::CallTyped<bool>("AC_GetLoggingStatus", archiveControlID, variableID);
+}
+
 nlohmann::json SC_GetSkinList(int skinControlID)
 {
     return hvt::CallTyped<nlohmann::json>("SC_GetSkinList", skinControlID);

@@ -137,6 +137,7 @@ QString HVT_RunScriptWaitEx(int scriptID, const nlohmann::json& parameters);
 bool UC_DuplicateObject(int utilsControlID, int objectID, int parentID, bool recursive);
 nlohmann::json UC_FindReferences(int utilsControlID, int objectID);
 bool UC_SendUsageData(int utilsControlID);
+bool AC_GetLoggingStatus(int archiveControlID, int variableID);
 nlohmann::json SC_GetSkinList(int skinControlID);
 nlohmann::json SC_GetSkin(int skinControlID, const QString& skinName);
 QString SC_GetSkinIconContent(int skinControlID, const QString& skinName, const QString& iconName);

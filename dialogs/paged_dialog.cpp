@@ -96,7 +96,7 @@ int TPagedDialog::step(int from, int direction) const
 void TPagedDialog::Next()
 {
     const int next = step(CurrentPage(), 1);
-    if (next >= 0)
+    if (next >= 0 && Guarded([this] { LeavePage(CurrentPage()); }, this))
         ShowPage(next);
 }
 

@@ -33,6 +33,9 @@ public:
     QPushButton* btnCancel;
 
 protected:
+    // Checks the values of a page before "Next >>" leaves it: an error keeps
+    // the dialog on the page and is shown.
+    virtual void LeavePage(int /*index*/) {}
     // Raises an error whose text is the message when a value is not
     // acceptable.
     virtual void Validate() {}

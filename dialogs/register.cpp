@@ -1,5 +1,6 @@
 #include "dialogs/register.h"
 
+#include "dialogs/media_dialogs.h"
 #include "dialogs/object_dialogs.h"
 #include "viewkit/main_extensions.h"
 
@@ -14,4 +15,10 @@ void RegisterObjectDialogs()
     };
     ext.EditObject = [](QWidget* parent, THVTID id) { EditObject(parent, id); };
     ext.EditLink = [](QWidget* parent, THVTID id) { EditLink(parent, id); };
+    ext.AddMedia = [](QWidget* parent, THVTID parentID, THVTMediaType type, bool skipPage) {
+        return AddMedia(parent, parentID, type, skipPage);
+    };
+    ext.EditMedia = [](QWidget* parent, THVTID id) { EditMedia(parent, id); };
+    ext.AddDashboard = [](QWidget* parent) { AddDashboard(parent); };
+    ext.EditDashboard = [](QWidget* parent, THVTID id) { EditDashboard(parent, id); };
 }

@@ -46,7 +46,7 @@ void installTranslators(QCoreApplication& app)
 // "/form:" command line belongs to it.
 int forwardToDashboard(const QStringList& arguments)
 {
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/hvt_dashboard");
+    const QString program = DashboardDesignerPath();
     if (!QFileInfo(program).isExecutable()) {
         MessageDlg(QCoreApplication::translate("Application", "The dashboard program %1 was not found.")
                        .arg(QDir::toNativeSeparators(program)),

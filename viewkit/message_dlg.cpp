@@ -1,8 +1,10 @@
 #include "viewkit/message_dlg.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QInputDialog>
 
 #include <cstdio>
@@ -239,6 +241,50 @@ bool InputQuery(const QString& caption, const QString& prompt, QString& value, Q
     if (ok)
         value = text;
     return ok;
+}
+
+bool OpenFileQuery(const QString& caption, const QString& filter, QString& fileName, QWidget* parent)
+{
+    bool scriptedOk = false;
+    QString scripted;
+    if (TDialogScript::TakeInput(scriptedOk, scripted)) {
+        TDialogScript::Record(TMsgDlgType::Plain, caption,
+                              scriptedOk ? QMessageBox::Ok : QMessageBox::Cancel);
+        if (scriptedOk)
+            fileName = scripted;
+        return scriptedOk;
+    }
+    if (TDialogScript::Unattended()) {
+        TDialogScript::Record(TMsgDlgType::Plain, caption, QMessageBox::Cancel);
+        return false;
+    }
+    const QString chosen = QFileDialog::getOpenFileName(parent, caption, fileName, filter);
+    if (chosen.isEmpty())
+        return false;
+    fileName = chosen;
+    return true;
+}
+
+bool ColorQuery(const QString& caption, int& color, QWidget* parent)
+{
+    bool scriptedOk = false;
+    QString scripted;
+    if (TDialogScript::TakeInput(scriptedOk, scripted)) {
+        TDialogScript::Record(TMsgDlgType::Plain, caption,
+                              scriptedOk ? QMessageBox::Ok : QMessageBox::Cancel);
+        if (scriptedOk)
+            color = int(QColor(scripted).rgb() & 0xFFFFFF);
+        return scriptedOk;
+    }
+    if (TDialogScript::Unattended()) {
+        TDialogScript::Record(TMsgDlgType::Plain, caption, QMessageBox::Cancel);
+        return false;
+    }
+    const QColor chosen = QColorDialog::getColor(QColor(QRgb(color & 0xFFFFFF)), parent, caption);
+    if (!chosen.isValid())
+        return false;
+    color = int(chosen.rgb() & 0xFFFFFF);
+    return true;
 }
 
 int ExecModal(QDialog& dialog)

@@ -43,6 +43,14 @@ void ShowErrorText(const QString& text, QWidget* parent = nullptr);
 
 // A query box with one text field; false on Cancel.
 bool InputQuery(const QString& caption, const QString& prompt, QString& value, QWidget* parent = nullptr);
+// The file-open dialog: one existing file, filtered ("Images (*.png *.jpg)";
+// several filters separated by ";;"); false on Cancel. A test answers it
+// with TDialogScript::PushInput (the path).
+bool OpenFileQuery(const QString& caption, const QString& filter, QString& fileName,
+                   QWidget* parent = nullptr);
+// A colour from the colour dialog, starting at color (0xRRGGBB); false on
+// Cancel. A test answers it with TDialogScript::PushInput ("#RRGGBB").
+bool ColorQuery(const QString& caption, int& color, QWidget* parent = nullptr);
 // Shows a dialog modally (exec) unless a test scripted its answer.
 int ExecModal(QDialog& dialog);
 

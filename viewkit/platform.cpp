@@ -133,3 +133,13 @@ QString VendorHomeURL()
 {
     return QStringLiteral("https://www.halvetra.com/");
 }
+
+QString DashboardDesignerPath()
+{
+#ifdef Q_OS_WIN
+    const QString name = QStringLiteral("hvt_dashboard.exe");
+#else
+    const QString name = QStringLiteral("hvt_dashboard");
+#endif
+    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+}

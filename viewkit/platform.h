@@ -18,6 +18,10 @@ bool OpenURLOrTell(const QString& url);
 bool StartDetached(const QString& program, const QStringList& arguments,
                    const QString& workingDirectory = {});
 
+// The dashboard designer, a program of its own that must be installed beside
+// the console (in the program's folder).
+QString DashboardDesignerPath();
+
 using TOpenURLHandler = std::function<bool(const QString& url)>;
 using TStartDetachedHandler = std::function<bool(const QString& program, const QStringList& arguments,
                                                  const QString& workingDirectory)>;

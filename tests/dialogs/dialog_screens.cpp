@@ -9,8 +9,11 @@
 #include "core/rpc_calls.h"
 #include "dialogs/add_category.h"
 #include "dialogs/add_link.h"
+#include "dialogs/add_media.h"
+#include "dialogs/add_media_chart.h"
 #include "dialogs/add_object.h"
 #include "dialogs/add_script.h"
+#include "dialogs/chart_data.h"
 #include "dialogs/edit_object.h"
 #include "dialogs/icon_select_ex.h"
 #include "dialogs/icon_selector.h"
@@ -87,6 +90,8 @@ int main(int argc, char** argv)
     TCoreModuleIDs ids;
     ids.SkinControlID =
         firstOf(proxy.GetInstanceListByModuleID(QStringLiteral("{E8C1043A-E2C2-4CC8-88DC-CBF02D45E15E}")));
+    ids.ArchiveControlID =
+        firstOf(proxy.GetInstanceListByModuleID(QStringLiteral("{43192F0B-135B-4CE7-A0A7-1475603F3060}")));
     SetCoreModuleIDs(ids);
     gOut = QString::fromLocal8Bit(argv[3]);
     QDir().mkpath(gOut);
@@ -157,6 +162,42 @@ int main(int argc, char** argv)
         d.SetItems({QStringLiteral("main"), QStringLiteral("beta"), QStringLiteral("stable")},
                    QStringLiteral("beta"));
         shoot(d, "item-selector");
+    }
+    {
+        TfrmAddMedia d(QStringLiteral("Add Media"));
+        shoot(d, "add-media-image");
+        d.cbMediaType->setCurrentIndex(mtForm);
+        shoot(d, "add-media-form");
+        d.cbMediaType->setCurrentIndex(mtImage);
+        for (THVTID id : proxy.GetMediaList())
+            if (proxy.GetMedia(id)->MediaFile.endsWith(QStringLiteral(".png")))
+                d.ChooseFile(QStringLiteral("/home/user/Pictures/") +
+                             proxy.GetMedia(id)->MediaFile.section(QLatin1Char('\\'), -1));
+        shoot(d, "add-media-file-used");
+        d.cbMediaType->setCurrentIndex(mtStream);
+        shoot(d, "add-media-stream");
+        d.edStream->setText(QStringLiteral("http://192.168.0.20/video.mjpg"));
+        d.Next();
+        shoot(d, "add-media-settings");
+    }
+    for (THVTID id : proxy.GetMediaList()) {
+        if (proxy.GetMedia(id)->MediaType != mtChart)
+            continue;
+        TfrmAddMedia d(QStringLiteral("Edit Media"));
+        d.SetMediaType(mtChart);
+        d.SetChartData(QString::fromUtf8(QByteArray::fromBase64(HVT_GetMediaContent(id).toLatin1())));
+        shoot(d, "edit-media-chart");
+        TfrmAddMediaChart c;
+        c.SetDataset(d.ChartData().Datasets.back());
+        shoot(c, "media-chart-dataset");
+        TfrmAddMediaChart b;
+        b.SetBooleanOnly(true);
+        TChartDataset fresh;
+        fresh.StrokeColor = 0x3366CC;
+        fresh.FillColor = 0xFFFFFF;
+        b.SetDataset(fresh);
+        shoot(b, "media-chart-dataset-bool");
+        break;
     }
     SetHVTProxy(nullptr);
     return 0;

@@ -27,7 +27,7 @@ protected:
 
     void SetUp() override
     {
-        server = std::make_unique<DemoServerProcess>();
+        server = std::make_unique<DemoServerProcess>(serverArguments());
         ASSERT_TRUE(server->start()) << server->errorString().toStdString();
         InitializeRPC(server->host(), server->port(), false, 0, QString(), QString(), QString());
         // The picker answers with the ids the test queued, in order.
@@ -41,6 +41,9 @@ protected:
         };
         SetMainInterface(&main);
     }
+
+    // Extra arguments of the demo server ("--demo" for its demo home).
+    virtual QStringList serverArguments() const { return {}; }
 
     void TearDown() override
     {
@@ -68,6 +71,9 @@ protected:
         const TInstanceIDs skins =
             proxy->GetInstanceListByModuleID(QStringLiteral("{E8C1043A-E2C2-4CC8-88DC-CBF02D45E15E}"));
         ids.SkinControlID = skins.empty() ? 0 : skins.front();
+        const TInstanceIDs archives =
+            proxy->GetInstanceListByModuleID(QStringLiteral("{43192F0B-135B-4CE7-A0A7-1475603F3060}"));
+        ids.ArchiveControlID = archives.empty() ? 0 : archives.front();
         SetCoreModuleIDs(ids);
         mark = server->recordedCalls().size();
     }

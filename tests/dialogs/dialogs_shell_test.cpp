@@ -3,6 +3,7 @@
 // dialogs, and the confirmed dialogs make their calls on the server.
 #include "dialogs/add_category.h"
 #include "dialogs/add_link.h"
+#include "dialogs/add_media.h"
 #include "dialogs/add_object.h"
 #include "dialogs/add_script.h"
 #include "dialogs/edit_object.h"
@@ -12,6 +13,7 @@
 #include "tests/shell/shell_fixture.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -123,5 +125,38 @@ TEST_F(DialogsShellTest, EditDialogsOpenThroughTheMainInterface)
     });
     w.CreateEditObjectView(0);
     EXPECT_EQ(methodsSince(mark), (QStringList{"HVT_SetName", "HVT_SetInfo", "HVT_SetIcon"}));
+    EXPECT_EQ(TDialogScript::PendingAnswers(), 0);
+}
+
+TEST_F(DialogsShellTest, MediaAndFormsOpenFromTheWelcomeViewAndTheMainWindow)
+{
+    TfrmMain& w = connected();
+    QWidget* welcome = w.Containers().first()->View();
+    qsizetype mark = server->recordedMethods().size();
+    const QStringList common{"HVT_SetName", "HVT_SetParent", "HVT_SetInfo",
+                             "HVT_SetIcon", "HVT_SetHidden", "HVT_SetDisabled"};
+
+    TDialogScript::PushDialog([](QDialog& dialog) {
+        auto& d = static_cast<TfrmAddMedia&>(dialog);
+        EXPECT_EQ(d.MediaType(), mtImage);
+        d.cbMediaType->setCurrentIndex(mtStream);
+        d.edStream->setText("http://127.0.0.1:9/x.mjpg");
+        d.Next();
+        d.frmLocation->edName->setText("Camera");
+        d.Confirm();
+        return d.result();
+    });
+    ASSERT_NE(shortcut(welcome, QKeySequence(Qt::CTRL | Qt::Key_5)), nullptr);
+    emit shortcut(welcome, QKeySequence(Qt::CTRL | Qt::Key_5))->activated();
+    EXPECT_EQ(methodsSince(mark), QStringList{"HVT_CreateMedia"} + common + QStringList{"HVT_SetMediaFile"});
+
+    // "Add Form": the form is made; without a designer beside the console
+    // the user is told where it belongs.
+    emit static_cast<TfrmViewWelcome*>(welcome)->Link(QStringLiteral("Add Form"))->clicked();
+    EXPECT_EQ(methodsSince(mark),
+              (QStringList{"HVT_CreateMedia", "HVT_SetName", "HVT_SetMediaFile", "HVT_SetMediaContent"}));
+    ASSERT_FALSE(boxTexts().isEmpty());
+    EXPECT_TRUE(boxTexts().last().contains("not installed")) << boxTexts().last().toStdString();
+    EXPECT_TRUE(hooks.Started.isEmpty());
     EXPECT_EQ(TDialogScript::PendingAnswers(), 0);
 }
