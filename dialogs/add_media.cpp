@@ -162,10 +162,15 @@ TfrmAddMedia::TfrmAddMedia(const QString& caption, QWidget* parent)
     tvDatasets->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvDatasets->setSelectionBehavior(QAbstractItemView::SelectRows);
     tvDatasets->verticalHeader()->hide();
-    tvDatasets->horizontalHeader()->setSectionResizeMode(colTitle, QHeaderView::Stretch);
-    tvDatasets->horizontalHeader()->setSectionResizeMode(colProfile, QHeaderView::Stretch);
+    tvDatasets->setIconSize(QSize(36, 14));
+    tvDatasets->setWordWrap(false);
+    QHeaderView* header = tvDatasets->horizontalHeader();
+    for (int c : {colVariableID, colSide, colTimeOffset, colColor})
+        header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(colTitle, QHeaderView::Stretch);
+    header->setSectionResizeMode(colProfile, QHeaderView::Stretch);
     for (int c : {colEdit, colDelete}) {
-        tvDatasets->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Fixed);
+        header->setSectionResizeMode(c, QHeaderView::Fixed);
         tvDatasets->setColumnWidth(c, 26);
     }
     chartLayout->addWidget(tvDatasets, 1);
