@@ -1,6 +1,7 @@
 // The console's main window with the object dialogs registered: the welcome
 // view's links and keys and the main window's operations open the real
 // dialogs, and the confirmed dialogs make their calls on the server.
+#include "core/hvt_soap_proxy.h"
 #include "dialogs/add_category.h"
 #include "dialogs/add_link.h"
 #include "dialogs/add_media.h"
@@ -11,12 +12,14 @@
 #include "dialogs/register.h"
 #include "shell/view_container.h"
 #include "tests/shell/shell_fixture.h"
+#include "viewkit/console_context.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTest>
 
 namespace {
 
@@ -158,5 +161,24 @@ TEST_F(DialogsShellTest, MediaAndFormsOpenFromTheWelcomeViewAndTheMainWindow)
     ASSERT_FALSE(boxTexts().isEmpty());
     EXPECT_TRUE(boxTexts().last().contains("not installed")) << boxTexts().last().toStdString();
     EXPECT_TRUE(hooks.Started.isEmpty());
+
+    // The location tree opens streams and charts through the main window.
+    THVTID stream = 0;
+    for (int round = 0; round < 100 && !stream; ++round) { // until the change stream brought it
+        QTest::qWait(50);
+        for (THVTID id : HVTProxy()->GetMediaList())
+            if (HVTProxy()->GetMedia(id)->MediaType == mtStream)
+                stream = id;
+    }
+    ASSERT_NE(stream, 0);
+    TDialogScript::PushDialog([](QDialog& dialog) {
+        auto& d = static_cast<TfrmAddMedia&>(dialog);
+        EXPECT_EQ(d.edStream->text(), "http://127.0.0.1:9/x.mjpg");
+        d.edStream->setText("http://127.0.0.1:9/y.mjpg");
+        d.Confirm();
+        return d.result();
+    });
+    w.CreateEditMediaView(stream);
+    EXPECT_EQ(methodsSince(mark), QStringList{"HVT_SetMediaFile"});
     EXPECT_EQ(TDialogScript::PendingAnswers(), 0);
 }
