@@ -377,6 +377,21 @@ bool HVT_ApplyChanges(int instanceID)
     return hvt::CallTyped<bool>("HVT_ApplyChanges", instanceID);
 }
 
+bool HVT_SupportsSearching(int instanceID)
+{
+    return hvt::CallTyped<bool>("HVT_SupportsSearching", instanceID);
+}
+
+bool HVT_StartSearch(int instanceID)
+{
+    return hvt::CallTyped<bool>("HVT_StartSearch", instanceID);
+}
+
+bool HVT_StopSearch(int instanceID)
+{
+    return hvt::CallTyped<bool>("HVT_StopSearch", instanceID);
+}
+
 bool SetValueBoolean(int variableID, bool value)
 {
     return hvt::CallTyped<bool>("SetValueBoolean", variableID, value);

@@ -10,6 +10,15 @@
 #ifdef HVT_HAVE_DIALOGS
 #include "dialogs/register.h"
 #endif
+#ifdef HVT_HAVE_CONFIG
+#include "config/register.h"
+#endif
+#ifdef HVT_HAVE_SCRIPT
+#include "script/register.h"
+#endif
+#ifdef HVT_HAVE_SETTINGS
+#include "settings/register.h"
+#endif
 
 int main(int argc, char** argv)
 {
@@ -22,6 +31,15 @@ int main(int argc, char** argv)
 #endif
 #ifdef HVT_HAVE_DIALOGS
         RegisterObjectDialogs();
+#endif
+#ifdef HVT_HAVE_CONFIG
+        RegisterConfigViews();
+#endif
+#ifdef HVT_HAVE_SCRIPT
+        RegisterScriptViews();
+#endif
+#ifdef HVT_HAVE_SETTINGS
+        RegisterSettingsViews();
 #endif
     });
 }
