@@ -43,6 +43,9 @@ struct TMainExtensions
     std::function<void(QWidget* parent)> AddDashboard;
     std::function<void(QWidget* parent, THVTID)> EditDashboard;
     std::function<void(QWidget* parent)> SecurityOptions; // the welcome view's Ctrl+Alt+S
+    // The change-gateway dialog (modal) for an instance; the edit-instance
+    // view's toolbar opens it.
+    std::function<void(QWidget* parent, THVTID instanceID)> ChangeGateway;
 
     static TMainExtensions& instance();
 };

@@ -1,0 +1,4 @@
+// Registers the script component's windows with the shell.
+#pragma once
+
+void RegisterScriptViews();

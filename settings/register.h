@@ -1,0 +1,4 @@
+// Registers the settings component's windows with the shell.
+#pragma once
+
+void RegisterSettingsViews();
