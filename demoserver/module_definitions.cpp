@@ -289,12 +289,34 @@ ModuleCatalogue::ModuleCatalogue()
             fn("SC_GetSkinList", {}, vtArray),
             fn("SC_GetSkin", {{"SkinName", vtString, {}}}, vtVariant),
             fn("SC_GetSkinIconContent", {{"SkinName", vtString, {}}, {"IconName", vtString, {}}}, vtString),
+            // Skin repositories
+            fn("SC_CreateSkin", {{"SkinURL", vtString, {}}}, vtBoolean),
+            fn("SC_GetSkinRepositoryInfo", {{"SkinName", vtString, {}}}, vtVariant),
+            fn("SC_UpdateSkin", {{"SkinName", vtString, {}}}, vtBoolean),
+            fn("SC_DeleteSkin", {{"SkinName", vtString, {}}}, vtBoolean),
         };
         add(std::move(m));
     }
     add(core(modid::NotificationControl, "Notification Control", "NC",
              {{"Devices", "[]"}, {"DefaultSound", "alarm"}}));
-    add(core(modid::ModuleControl, "Module Control", "MC", {{"AutoUpdate", false}}));
+    {
+        ModuleInfo m = core(modid::ModuleControl, "Module Control", "MC", {{"AutoUpdate", false}});
+        const FunctionParam name{"ModuleName", vtString, {}};
+        m.functions = {
+            fn("MC_GetModuleList", {}, vtArray),
+            fn("MC_GetModuleRepositoryInfo", {name}, vtVariant),
+            fn("MC_IsModuleValid", {name}, vtBoolean),
+            fn("MC_CreateModule", {{"ModuleURL", vtString, {}}}, vtBoolean),
+            fn("MC_IsModuleUpdateAvailable", {name}, vtBoolean),
+            fn("MC_GetModuleRepositoryRemoteBranchList", {name}, vtArray),
+            fn("MC_UpdateModuleRepositoryBranch", {name, {"ModuleBranch", vtString, {}}}, vtBoolean),
+            fn("MC_IsModuleClean", {name}, vtBoolean),
+            fn("MC_RevertModule", {name}, vtBoolean),
+            fn("MC_UpdateModule", {name}, vtBoolean),
+            fn("MC_DeleteModule", {name}, vtBoolean),
+        };
+        add(std::move(m));
+    }
     add(core(modid::WebHookControl, "WebHook Control", "WC", {{"Hooks", "[]"}}));
     add(core(modid::EventControl, "Event Control", "EC",
              {{"StartupScript", 0}, {"ShutdownScript", 0}, {"WatchdogScript", 0}, {"StatusEvents", "[]"}}));

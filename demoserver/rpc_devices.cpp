@@ -5,7 +5,7 @@
 #include "demoserver/base64.h"
 #include "demoserver/demo_server.h"
 #include "demoserver/rpc_params.h"
-#include "demoserver/skin_catalogue.h"
+#include "demoserver/repositories.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -189,12 +189,8 @@ void DemoServer::registerModuleFunctions()
         return json(s.archive().logging(variable));
     };
 
-    // The skin control: its skins are built in and never change.
-    handlers["SC_GetSkinList"] = [](THVTID, const json&) { return json(skinNames()); };
-    handlers["SC_GetSkin"] = [](THVTID, const json& p) { return skinInfo(argString(p, 1)); };
-    handlers["SC_GetSkinIconContent"] = [](THVTID, const json& p) {
-        return json(base64Encode(skinIconPng(argString(p, 1), argString(p, 2))));
-    };
+    // The module control and the skin control: simulated repositories.
+    addRepositoryFunctions(handlers);
 
     for (const auto& module : m_modules.modules()) {
         for (const auto& f : module.functions) {

@@ -127,6 +127,13 @@ const std::vector<Skin>& skins()
           {"Sun", {240, 150, 0}},
           {"Temperature", {210, 60, 40}},
           {"Window", {40, 110, 190}}}},
+        {"Halvetra Classic",
+         "Halvetra Community",
+         "1.2",
+         {{"Bulb", {250, 200, 60}},
+          {"Lock", {120, 120, 120}},
+          {"Moon", {70, 80, 160}},
+          {"Sun", {250, 180, 30}}}},
     };
     return list;
 }

@@ -1,6 +1,7 @@
-// The skins of the demo server's skin control: two built-in skins of the web
-// front end, each with a set of icons drawn in code as 32 x 32 PNG images.
-// They never change, so they live outside the store (no state, no messages).
+// The skins the demo server's skin control knows: those of the web front end
+// that its repositories hold, each with a set of icons drawn in code as
+// 32 x 32 PNG images. Which of them are installed is kept by Repositories;
+// neither lives in the store (no messages).
 #pragma once
 
 #include "demoserver/demo_objects.h"
@@ -10,7 +11,7 @@
 
 namespace demo {
 
-// Skin names in their installed order.
+// Every skin the repositories hold.
 std::vector<std::string> skinNames();
 // The skin object: SkinName, SkinAuthor, SkinVersion, SkinCompatible,
 // SkinURL, SkinGIT and SkinIcons (the icon names). Fails for an unknown skin.
