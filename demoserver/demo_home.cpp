@@ -11,6 +11,7 @@
 #include "demoserver/json_text.h"
 #include "demoserver/png_image.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -381,8 +382,11 @@ public:
             else if (kind == "link")
                 link(item);
             else if (kind == "archive")
-                for (const json& variable : item["logged"])
-                    s.archive().setLogging(value(variable).get<THVTID>(), true);
+                for (const json& variable : item["logged"]) {
+                    const THVTID logged = value(variable).get<THVTID>();
+                    s.archive().setLogging(logged, true);
+                    history(logged, item.value("days", 3));
+                }
             else if (kind == "configure")
                 configure(coreInstance(item["module"]), item["config"]);
             else
@@ -393,6 +397,41 @@ public:
     }
 
 private:
+    // A few days of logged values ending with the variable's current one:
+    // numbers every 15 minutes along a daily curve, booleans switching a few
+    // times a day, so that the logged values and charts have something to show.
+    void history(THVTID id, int days)
+    {
+        const VariableData& v = s.get(id).variable();
+        const int64_t end = s.now() - 60;
+        const int64_t start = end - int64_t(days) * 86400;
+        const double base = v.value.is_number() ? v.value.get<double>() : 0.0;
+        const double amplitude = std::max(1.0, std::abs(base) * 0.15);
+        for (int64_t t = start; t <= end; t += 900) {
+            const double phase = 2 * M_PI * double((t + 3600 * 9) % 86400) / 86400.0; // lowest early morning
+            const double wobble = std::sin(double(t % 7919)) * 0.15 * amplitude;
+            switch (v.varType) {
+            case vtFloat:
+                s.archive().appendRecord(id, t,
+                                         std::round((base - amplitude * std::cos(phase) + wobble) * 10) / 10);
+                break;
+            case vtInteger:
+                s.archive().appendRecord(
+                    id, t, static_cast<int64_t>(std::lround(base - amplitude * std::cos(phase))));
+                break;
+            case vtBoolean: {
+                // On in the morning and the evening, a change every few hours.
+                const int hour = int((t % 86400) / 3600);
+                if (t % 10800 == start % 10800)
+                    s.archive().appendRecord(id, t, (hour >= 6 && hour < 9) || (hour >= 17 && hour < 23));
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+
     THVTID key(const json& name) const
     {
         if (name.is_number())

@@ -50,6 +50,9 @@ struct ServerConfig
     bool contentInMemory = false;
 };
 
+// A module function's body: the instance id (already checked) and the parameters.
+using ModuleHandler = std::function<json(THVTID, const json&)>;
+
 class DemoServer
 {
 public:
@@ -95,6 +98,7 @@ private:
     void registerInstanceMethods();
     void registerScriptMethods();
     void registerModuleFunctions();
+    void registerArchiveFunctions(std::map<std::string, ModuleHandler>& handlers);
     void registerTestMethods();
     void backgroundLoop();
     void simulateStep(int64_t tick);

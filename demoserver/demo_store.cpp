@@ -343,7 +343,7 @@ DemoStore::Changes DemoStore::takeChanges()
         m_changedFlag[id] = false;
     out.profiles = m_profilesChanged;
     m_profilesChanged = false;
-    out.archive = m_archive.takeChanged();
+    out.archive = m_archive.takeChanges();
     return out;
 }
 

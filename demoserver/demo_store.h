@@ -157,6 +157,12 @@ public:
     // with the next call's changes.
     ArchiveState& archive() { return m_archive; }
     const ArchiveState& archive() const { return m_archive; }
+    // Takes the record limit from the archive instance's applied
+    // "RecordLimit" (the first archive instance; the archive is one).
+    void syncArchiveLimit();
+    // Stages a variable's archive settings on the archive instance; tells
+    // clients when the instance's staged changes appear or go.
+    void stageArchiveSettings(THVTID archiveID, THVTID variableID, const ArchiveState::Settings& settings);
 
     // ---- links ---------------------------------------------------------
     void setLinkTarget(THVTID id, THVTID target);
@@ -206,8 +212,8 @@ public:
     {
         std::vector<THVTID> objects;
         bool profiles = false;
-        bool archive = false;
-        bool empty() const { return objects.empty() && !profiles && !archive; }
+        ArchiveState::Changes archive;
+        bool empty() const { return objects.empty() && !profiles && archive.empty(); }
     };
     Changes takeChanges();
     // Removes an object without messages (replaying a journal).

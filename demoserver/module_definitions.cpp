@@ -262,7 +262,25 @@ ModuleCatalogue::ModuleCatalogue()
         ModuleInfo m = core(modid::ArchiveControl, "Archive Control", "AC",
                             {{"Folder", "archive"}, {"RecordLimit", 10000}, {"AggregationInterval", 3600}});
         m.timers = {{"Aggregation", "AggregationInterval", 0, 1}};
-        m.functions = {fn("AC_GetLoggingStatus", {{"VariableID", vtInteger, {}}}, vtBoolean)};
+        const FunctionParam variable{"VariableID", vtInteger, {}};
+        m.functions = {
+            fn("AC_GetLoggingStatus", {variable}, vtBoolean),
+            fn("AC_SetLoggingStatus", {variable, {"Active", vtBoolean, {}}}, vtBoolean),
+            fn("AC_GetGraphStatus", {variable}, vtBoolean),
+            fn("AC_SetGraphStatus", {variable, {"Active", vtBoolean, {}}}, vtBoolean),
+            fn("AC_GetAggregationType", {variable}, vtInteger),
+            fn("AC_SetAggregationType", {variable, {"AggregationType", vtInteger, {"Default", "Counter"}}},
+               vtBoolean),
+            fn("AC_GetLoggedValues",
+               {variable, {"StartTime", vtInteger, {}}, {"EndTime", vtInteger, {}}, {"Limit", vtInteger, {}}},
+               vtArray),
+            fn("AC_DeleteVariableData", {variable, {"StartTime", vtInteger, {}}, {"EndTime", vtInteger, {}}},
+               vtInteger),
+            fn("AC_ChangeVariableID", {{"OldVariableID", vtInteger, {}}, {"NewVariableID", vtInteger, {}}},
+               vtBoolean),
+            fn("AC_GetAggregationVariables", {{"CalculateStatistics", vtBoolean, {}}}, vtArray),
+            fn("AC_ReAggregateVariable", {variable}, vtBoolean),
+        };
         add(std::move(m));
     }
     {

@@ -92,8 +92,7 @@ void DemoServer::registerModuleFunctions()
             debugTraffic(path[i], i + 1 == path.size() ? "Transmit" : "Forward", bytes, true);
     };
 
-    using Handler = std::function<json(THVTID, const json&)>;
-    std::map<std::string, Handler> handlers;
+    std::map<std::string, ModuleHandler> handlers;
     handlers["SPRT_SendText"] = handlers["CSCK_SendText"] = [this, &s](THVTID id, const json& p) {
         const DemoObject& o = s.get(id);
         if (o.instance().status != 102)
@@ -182,12 +181,7 @@ void DemoServer::registerModuleFunctions()
         return json(true);
     };
 
-    // The archive control: whether a variable is logged.
-    handlers["AC_GetLoggingStatus"] = [&s](THVTID, const json& p) {
-        const THVTID variable = argID(p, 1);
-        s.getKind(variable, otVariable);
-        return json(s.archive().logging(variable));
-    };
+    registerArchiveFunctions(handlers);
 
     // The module control and the skin control: simulated repositories.
     addRepositoryFunctions(handlers);
@@ -202,7 +196,7 @@ void DemoServer::registerModuleFunctions()
             std::vector<ParamSpec> params;
             for (const auto& param : f.params)
                 params.push_back({param.name, kindOf(param.type), param.enumeration});
-            Handler handler = it->second;
+            ModuleHandler handler = it->second;
             const std::string moduleID = module.id;
             m_dispatcher->add(MethodSpec{
                 f.name, params, f.resultType,

@@ -352,8 +352,10 @@ json StateFile::captureChanges(const DemoStore::Changes& changes)
     json record = {{"position", store.log().position()}, {"objects", objects}, {"removed", removed}};
     if (changes.profiles)
         record["profiles"] = userProfiles(store);
-    if (changes.archive)
-        record["archive"] = store.archive().toJson();
+    if (changes.archive.settings)
+        record["archive"] = store.archive().toJson(false);
+    if (json records = store.archive().recordsJson(changes.archive); !records.is_null())
+        record["archiveRecords"] = std::move(records);
     // Options and security change through kernel calls, which log a message
     // from the root: only then can they differ.
     if (json options = optionsJson(); options != m_lastOptions) {
@@ -420,6 +422,7 @@ void StateFile::load()
         Reader security = root.sub("security");
         m_server.m_securityMode = security.int32("mode");
         m_server.m_securityHash = security.str("passwordHash");
+        store.syncArchiveLimit();
         if (document.contains("archive")) // files written before there was an archive have none
             store.archive().assign(document["archive"]);
         int64_t position = root.integer("position");
@@ -486,8 +489,11 @@ void StateFile::applyRecord(const std::string& payload, const std::string& journ
             m_server.m_securityHash = security.str("passwordHash");
             m_lastSecurity = securityJson();
         }
+        store.syncArchiveLimit(); // the archive instance may have come with a new record limit
         if (record.contains("archive"))
-            store.archive().assign(record["archive"]);
+            store.archive().assignSettings(record["archive"]);
+        if (record.contains("archiveRecords"))
+            store.archive().applyRecordsJson(record["archiveRecords"]);
         int64_t position = r.integer("position");
         if (position < 0 || position > 0xFFFFFFFFLL)
             throw std::runtime_error("the stream position is out of range");

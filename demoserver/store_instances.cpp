@@ -200,9 +200,19 @@ json DemoStore::instanceConfiguration(THVTID id)
     return out;
 }
 
+namespace {
+
+bool isArchive(const InstanceData& inst)
+{
+    return upperGuid(inst.moduleID) == modid::ArchiveControl;
+}
+
+} // namespace
+
 bool DemoStore::hasChanges(THVTID id)
 {
-    return !getKind(id, otInstance).instance().pending.empty();
+    const InstanceData& inst = getKind(id, otInstance).instance();
+    return !inst.pending.empty() || (isArchive(inst) && m_archive.hasStaged());
 }
 
 void DemoStore::applyChanges(THVTID id)
@@ -212,6 +222,8 @@ void DemoStore::applyChanges(THVTID id)
     for (const auto& [name, value] : changed.items())
         inst.applied[name] = value;
     inst.pending = json::object();
+    if (isArchive(inst))
+        m_archive.applyStaged();
     ++m_revision;
     emit(id, IM_CHANGESETTINGS, json::array({false}));
     applyInstanceEffects(id, changed);
@@ -220,11 +232,35 @@ void DemoStore::applyChanges(THVTID id)
 void DemoStore::resetChanges(THVTID id)
 {
     InstanceData& inst = getKind(id, otInstance).instance();
-    if (inst.pending.empty())
+    const bool archiveStaged = isArchive(inst) && m_archive.hasStaged();
+    if (inst.pending.empty() && !archiveStaged)
         return;
     inst.pending = json::object();
+    if (archiveStaged)
+        m_archive.resetStaged();
     ++m_revision;
     emit(id, IM_CHANGESETTINGS, json::array({false}));
+}
+
+void DemoStore::stageArchiveSettings(THVTID archiveID, THVTID variableID,
+                                     const ArchiveState::Settings& settings)
+{
+    const bool before = hasChanges(archiveID);
+    m_archive.stage(variableID, settings);
+    if (hasChanges(archiveID) != before)
+        emit(archiveID, IM_CHANGESETTINGS, json::array({!before}));
+}
+
+void DemoStore::syncArchiveLimit()
+{
+    for (const auto& o : m_objects) {
+        if (!o || o->type != otInstance || !isArchive(o->instance()))
+            continue;
+        const json& limit = o->instance().applied.value("RecordLimit", json(10000));
+        if (limit.is_number_integer())
+            m_archive.setRecordLimit(static_cast<size_t>(std::max<int64_t>(1, limit.get<int64_t>())));
+        return;
+    }
 }
 
 // What applied settings do to an instance: I/O instances open or close,
@@ -253,6 +289,8 @@ void DemoStore::applyInstanceEffects(THVTID id, const json& changed)
     } else if (module == modid::DemoMeter) {
         setSummary(id, cfg.value("MeterNumber", std::string()));
     }
+    if (module == modid::ArchiveControl && changed.contains("RecordLimit"))
+        syncArchiveLimit();
 }
 
 void DemoStore::writeStatusVariable(THVTID instance, const std::string& ident, const json& value)

@@ -272,6 +272,7 @@ void DemoStore::writeValue(THVTID id, const json& value)
         v.changed = t;
     invalidate(o);
     emit(id, VM_UPDATE, json::array({stored, changed, old, t}));
+    m_archive.recordValue(id, t, stored);
 }
 
 void DemoStore::writeValueConverted(THVTID id, const json& value)
