@@ -483,3 +483,25 @@ QString SC_GetSkinIconContent(int skinControlID, const QString& skinName, const 
 {
     return hvt::CallTyped<QString>("SC_GetSkinIconContent", skinControlID, skinName, iconName);
 }
+
+// Instances: the module catalogue of add instance and the parent
+// configuration of the edit-instance view.
+nlohmann::json HVT_GetLibraries(const nlohmann::json& libraryIDs)
+{
+    return hvt::CallTyped<nlohmann::json>("HVT_GetLibraries", libraryIDs);
+}
+
+nlohmann::json HVT_GetModules(const nlohmann::json& moduleIDs)
+{
+    return hvt::CallTyped<nlohmann::json>("HVT_GetModules", moduleIDs);
+}
+
+nlohmann::json HVT_GetModuleListByType(int moduleType)
+{
+    return hvt::CallTyped<nlohmann::json>("HVT_GetModuleListByType", moduleType);
+}
+
+QString HVT_GetConfigurationForParent(int instanceID)
+{
+    return hvt::CallTyped<QString>("HVT_GetConfigurationForParent", instanceID);
+}

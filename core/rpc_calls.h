@@ -144,3 +144,10 @@ bool AC_GetLoggingStatus(int archiveControlID, int variableID);
 nlohmann::json SC_GetSkinList(int skinControlID);
 nlohmann::json SC_GetSkin(int skinControlID, const QString& skinName);
 QString SC_GetSkinIconContent(int skinControlID, const QString& skinName, const QString& iconName);
+
+// Instances: the module catalogue of add instance and the parent
+// configuration of the edit-instance view.
+nlohmann::json HVT_GetLibraries(const nlohmann::json& libraryIDs);
+nlohmann::json HVT_GetModules(const nlohmann::json& moduleIDs);
+nlohmann::json HVT_GetModuleListByType(int moduleType);
+QString HVT_GetConfigurationForParent(int instanceID);

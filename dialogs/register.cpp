@@ -1,5 +1,6 @@
 #include "dialogs/register.h"
 
+#include "dialogs/add_instance.h"
 #include "dialogs/media_dialogs.h"
 #include "dialogs/object_dialogs.h"
 #include "viewkit/main_extensions.h"
@@ -21,4 +22,7 @@ void RegisterObjectDialogs()
     ext.EditMedia = [](QWidget* parent, THVTID id) { EditMedia(parent, id); };
     ext.AddDashboard = [](QWidget* parent) { AddDashboard(parent); };
     ext.EditDashboard = [](QWidget* parent, THVTID id) { EditDashboard(parent, id); };
+    ext.AddInstance = [](QWidget* parent, THVTID parentID, const QString& compatibleGUID) {
+        return AddInstance(parent, parentID, compatibleGUID);
+    };
 }
