@@ -38,9 +38,15 @@ public:
 };
 
 // The view that hosts pages: a page announces its unsaved state to it with a
-// locally made IM_CHANGESETTINGS message through MessageSink.
-class IPropertyPageHost : public IWindow
+// locally made IM_CHANGESETTINGS message through MessageSink. Not derived
+// from IWindow: the view is also an IObjectWindow, and two IWindow bases
+// would make the main window's cast to IWindow ambiguous (it would find
+// none). The view's one MessageSink serves both.
+class IPropertyPageHost
 {
+public:
+    virtual ~IPropertyPageHost() = default;
+    virtual void MessageSink(const THVTMessage& Msg) = 0;
 };
 
 // Base of every configuration page: an embeddable widget for one instance.

@@ -1,10 +1,28 @@
 #include "config/register.h"
 
+#include "config/edit_instance.h"
+#include "config/manage_configurators.h"
+#include "config/manage_forms.h"
 #include "config/property_page.h"
+#include "config/search_dialog.h"
+#include "viewkit/main_extensions.h"
 
 void RegisterConfigViews()
 {
     // Module pages and the main window's operations are added here as they
     // are built; the registry itself exists from the first call.
-    (void)TPropertyPageHandler::instance();
+    TPropertyPageHandler& pages = TPropertyPageHandler::instance();
+
+    // The edit-instance view, the device search and the two choosers.
+    TMainExtensions& ext = TMainExtensions::instance();
+    ext.EditInstanceView = [](THVTID id) { return CreateEditInstanceWindow(id); };
+    ext.SelectForm = [](QWidget* parent) { return SelectForm(parent).ToMainResult(); };
+    ext.SelectConfigurator = [](QWidget* parent, const QString& guid) {
+        return SelectConfigurator(parent, guid).ToMainResult();
+    };
+    pages.SearchDialog = [](QWidget* owner, THVTID instanceID, TOnSearchSelected onSelected) -> QWidget* {
+        auto* dialog = new TfrmSearchDialog(owner);
+        dialog->Initialize(instanceID, std::move(onSelected));
+        return dialog;
+    };
 }
