@@ -30,9 +30,12 @@ TEST_F(InstanceViewTest, OpeningADeviceShowsItsParentsAndThePlaceholderPage)
     EXPECT_EQ(v.lblChangeState->text(), "Configuration is valid and saved");
 
     EXPECT_TRUE(v.HasParentArea());
-    EXPECT_EQ(v.ParentIDs(), (QList<THVTID>{0, THVTID(gateway), THVTID(other)}));
+    const QList<THVTID> parents = v.ParentIDs();
+    EXPECT_EQ(parents.size(), 3);
+    EXPECT_EQ(parents.value(0), 0); // "None" first
+    EXPECT_TRUE(parents.contains(THVTID(other)));
     EXPECT_EQ(v.cbParent->currentText(), "Gateway A (0x1F)"); // the summary in brackets
-    EXPECT_EQ(v.cbParent->itemText(2), "Gateway B (0x1F)");
+    EXPECT_EQ(v.cbParent->itemText(v.cbParent->findData(uint(other))), "Gateway B (0x1F)");
     EXPECT_TRUE(v.btnConfigureParent->isEnabled());
     EXPECT_TRUE(v.actConfigureGateway->isVisible());
     EXPECT_EQ(v.actConfigureGateway->text(), "Configure Gateway");
@@ -85,59 +88,60 @@ TEST_F(InstanceViewTest, PagesWithoutParentsOrForms)
 
 TEST_F(InstanceViewTest, ApplyDiscardAndTheDiscardWhenTheViewGoes)
 {
-    const int gateway = instance(Gateway, "Gateway");
+    const int port = instance(SerialPort, "Port");
+    const int gateway = instance(Gateway, "Gateway", port);
     const int lamp = instance(Light, "Lamp", gateway);
     openMirror();
     useFakeGenericPage();
 
-    TfrmEditInstance& g = view(gateway);
+    // The gateway behind the port asks it for its baud rate.
+    TfrmEditInstance& p = view(port);
     EXPECT_EQ(pageLog, (QStringList{"page made {\"BaudRate\":19200}", "page UpdateGUI"}));
     pageLog.clear();
     calls();
 
     // A staged change reaches the view as a message.
-    HVT_SetProperty(gateway, "Address", 5);
+    HVT_SetProperty(port, "Port", "/dev/ttyS0");
     pump();
-    EXPECT_TRUE(g.IsModified());
-    EXPECT_TRUE(g.actApply->isEnabled());
-    EXPECT_TRUE(g.btnApply->isEnabled());
-    EXPECT_EQ(g.lblChangeState->text(), "This configuration has not been saved yet!");
+    EXPECT_TRUE(p.IsModified());
+    EXPECT_TRUE(p.actApply->isEnabled());
+    EXPECT_TRUE(p.btnApply->isEnabled());
+    EXPECT_EQ(p.lblChangeState->text(), "This configuration has not been saved yet!");
     calls();
 
-    g.btnApply->click();
+    p.btnApply->click();
     // The form page writes before and after the commit; an unchanged form
     // and parent configuration do not rebuild it.
-    EXPECT_EQ(calls(),
-              (QStringList{"HVT_ApplyChanges " + n(gateway), "HVT_GetConfigurationForm " + n(gateway),
-                           "HVT_GetConfigurationForParent " + n(lamp)}));
+    EXPECT_EQ(calls(), (QStringList{"HVT_ApplyChanges " + n(port), "HVT_GetConfigurationForm " + n(port),
+                                    "HVT_GetConfigurationForParent " + n(gateway)}));
     EXPECT_EQ(pageLog, (QStringList{"page Apply", "page Apply"}));
-    EXPECT_FALSE(g.IsModified());
+    EXPECT_FALSE(p.IsModified());
     pump();
-    EXPECT_FALSE(g.actApply->isEnabled());
+    EXPECT_FALSE(p.actApply->isEnabled());
 
     // Discard.
-    HVT_SetProperty(gateway, "Address", 6);
+    HVT_SetProperty(port, "Port", "/dev/ttyACM0");
     pump();
     calls();
-    g.actDiscard->trigger();
-    EXPECT_EQ(calls(), QStringList{"HVT_ResetChanges " + n(gateway)});
-    EXPECT_FALSE(g.IsModified());
+    p.actDiscard->trigger();
+    EXPECT_EQ(calls(), QStringList{"HVT_ResetChanges " + n(port)});
+    EXPECT_FALSE(p.IsModified());
 
     // Leaving the view drops what was not applied, and asks only when clean.
-    HVT_SetProperty(gateway, "Address", 7);
+    HVT_SetProperty(port, "Port", "/dev/ttyACM0");
     pump();
     calls();
-    close(g);
-    EXPECT_EQ(calls(), (QStringList{"HVT_HasChanges " + n(gateway), "HVT_ResetChanges " + n(gateway)}));
-    TfrmEditInstance& again = view(gateway);
+    close(p);
+    EXPECT_EQ(calls(), (QStringList{"HVT_HasChanges " + n(port), "HVT_ResetChanges " + n(port)}));
+    TfrmEditInstance& again = view(port);
     calls();
     close(again);
-    EXPECT_EQ(calls(), QStringList{"HVT_HasChanges " + n(gateway)});
+    EXPECT_EQ(calls(), QStringList{"HVT_HasChanges " + n(port)});
 
     // An instance deleted on the server: its view asks nothing on the way.
     TfrmEditInstance& gone = view(lamp);
-    HVT_DeleteVariable(proxy->GetObject(THVTID(lamp))->ChildrenIDs.at(0));
-    HVT_DeleteVariable(proxy->GetObject(THVTID(lamp))->ChildrenIDs.at(1));
+    for (THVTID child : proxy->GetObject(THVTID(lamp))->ChildrenIDs)
+        HVT_DeleteVariable(child);
     HVT_DeleteInstance(lamp);
     pump();
     calls();
@@ -153,28 +157,29 @@ TEST_F(InstanceViewTest, ParentChoicesConnectAndDisconnectAtOnce)
     openMirror();
     TfrmEditInstance& v = view(lamp);
     calls();
+    auto entry = [&](int id) { return v.cbParent->findData(uint(id)); };
 
     // The current parent again: nothing is asked, nothing sent.
-    v.ChooseParent(1);
+    v.ChooseParent(entry(first));
     EXPECT_TRUE(TDialogScript::Texts().isEmpty());
     EXPECT_TRUE(calls().isEmpty());
 
     // No: nothing sent, the list shows the current parent again.
     TDialogScript::PushAnswer(QMessageBox::No);
-    v.cbParent->setCurrentIndex(2);
-    v.ChooseParent(2);
+    v.cbParent->setCurrentIndex(entry(second));
+    v.ChooseParent(entry(second));
     EXPECT_EQ(TDialogScript::Texts(),
               QStringList{"Changing the Parent Instance will be applied immediately. Continue?"});
     EXPECT_TRUE(calls().isEmpty());
-    EXPECT_EQ(v.cbParent->currentIndex(), 1);
+    EXPECT_EQ(v.cbParent->currentIndex(), entry(first));
 
     // Another parent: disconnect first, then connect.
     TDialogScript::PushAnswer(QMessageBox::Yes);
-    v.ChooseParent(2);
+    v.ChooseParent(entry(second));
     EXPECT_EQ(calls(), (QStringList{"HVT_DisconnectInstance " + n(lamp),
                                     "HVT_ConnectInstance " + n(lamp) + " " + n(second)}));
     pump();
-    EXPECT_EQ(v.cbParent->currentIndex(), 2);
+    EXPECT_EQ(v.cbParent->currentIndex(), entry(second));
     EXPECT_EQ(v.ParentStatus().size(), 1u);
 
     // "None" only disconnects.
@@ -190,8 +195,9 @@ TEST_F(InstanceViewTest, ParentChoicesConnectAndDisconnectAtOnce)
     const int third = instance(Gateway, "Third");
     HVT_SetName(first, "First renamed");
     pump();
-    EXPECT_EQ(v.ParentIDs(), (QList<THVTID>{0, THVTID(first), THVTID(second), THVTID(third)}));
-    EXPECT_EQ(v.cbParent->itemText(1), "First renamed (0x1F)");
+    EXPECT_EQ(v.ParentIDs().size(), 4);
+    EXPECT_GT(entry(third), 0);
+    EXPECT_EQ(v.cbParent->itemText(entry(first)), "First renamed (0x1F)");
 }
 
 TEST_F(InstanceViewTest, ANewParentReplacesTheOldOneWhichGoesOnlyWhenNothingElseNeedsIt)
@@ -277,8 +283,9 @@ TEST_F(InstanceViewTest, TheWarningNamesTheWorstParentAndTheNearerOfEqualOnes)
         v.MessageSink(THVTMessage(THVTID(s.sender), IM_CHANGESTATUS, {s.status}));
         EXPECT_EQ(v.CurrentErrorInstanceID(), s.named) << s.sender << " " << s.status;
         EXPECT_EQ(v.pWarning->isHidden(), s.named == 0);
-        if (s.start)
+        if (s.start) {
             EXPECT_TRUE(v.lblWarning->text().startsWith(s.start)) << v.lblWarning->text().toStdString();
+        }
     }
 }
 

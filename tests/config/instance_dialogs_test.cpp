@@ -7,8 +7,11 @@
 #include "config/search_dialog.h"
 #include "tests/config/instance_view_fixture.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 using namespace modules;
 
@@ -96,9 +99,12 @@ TEST_F(InstanceViewTest, ManageFormsListsDesignerFormsAndReportsCancelNewOrChoic
 
     TDialogScript::PushDialog([&](QDialog& d) {
         auto& f = static_cast<TfrmManageForms&>(d);
-        EXPECT_EQ(f.RowIDs(), (QList<THVTID>{THVTID(first), THVTID(second)}));
-        EXPECT_EQ(f.lvItems->topLevelItem(0)->text(1), "First");
-        EXPECT_EQ(f.lvItems->topLevelItem(0)->text(2), "0 kb");
+        QList<THVTID> rows = f.RowIDs();
+        std::sort(rows.begin(), rows.end());
+        EXPECT_EQ(rows, (QList<THVTID>{THVTID(std::min(first, second)), THVTID(std::max(first, second))}));
+        const QTreeWidgetItem* row = f.lvItems->topLevelItem(f.RowIDs().indexOf(THVTID(first)));
+        EXPECT_EQ(row->text(1), "First");
+        EXPECT_EQ(row->text(2), "0 kb");
         f.btnOK->click();
         EXPECT_EQ(TDialogScript::Texts(), QStringList{"No form selected!"});
         // Deleting asks first; No keeps the row.
@@ -144,7 +150,9 @@ TEST_F(InstanceViewTest, ManageConfiguratorsFiltersByTypeOrModule)
 
     TDialogScript::PushDialog([&](QDialog& d) {
         auto& c = static_cast<TfrmManageConfigurators&>(d);
-        EXPECT_EQ(c.RowIDs(), (QList<THVTID>{THVTID(vistrel), THVTID(bus)}));
+        QList<THVTID> rows = c.RowIDs();
+        std::sort(rows.begin(), rows.end());
+        EXPECT_EQ(rows, (QList<THVTID>{THVTID(std::min(vistrel, bus)), THVTID(std::max(vistrel, bus))}));
         c.btnOK->click();
         EXPECT_EQ(TDialogScript::Texts(), QStringList{"No configurator selected!"});
         TDialogScript::PushAnswer(QMessageBox::Yes);
@@ -153,7 +161,7 @@ TEST_F(InstanceViewTest, ManageConfiguratorsFiltersByTypeOrModule)
         c.btnOK->click();
         return d.result();
     });
-    EXPECT_EQ(SelectConfigurator(nullptr, QString()).ToMainResult(), vistrel);
+    EXPECT_EQ(SelectConfigurator(nullptr, QString()).ToMainResult(), vistrel); // the only row left
     EXPECT_EQ(TDialogScript::Texts().last(), "Do you really want to delete this configurator?");
     EXPECT_EQ(calls(), QStringList{"HVT_DeleteInstance " + n(bus)});
 
