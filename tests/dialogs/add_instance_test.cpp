@@ -146,8 +146,8 @@ TEST_F(AddInstanceTest, RestrictedListsOfferOnlyCompatibleOrOneTypeOfModules)
     // where the module names one.
     answer<TfrmAddInstance>([&](TfrmAddInstance& d) {
         const QStringList made = calls();
-        ASSERT_EQ(made.size(), 3);
-        EXPECT_EQ(made[1], "HVT_GetModuleListByType 4");
+        EXPECT_EQ(made.size(), 3);
+        EXPECT_EQ(made.value(1), "HVT_GetModuleListByType 4");
         EXPECT_EQ(d.VisibleRows(),
                   (QStringList{"(Configurator) Demo Configurator", "(Configurator) Vistrel Configurator"}));
         return int(QDialog::Rejected);
