@@ -131,7 +131,7 @@ TEST_F(InstanceViewTest, ManageFormsListsDesignerFormsAndReportsCancelNewOrChoic
 
     TDialogScript::PushDialog([&](QDialog& d) {
         auto& f = static_cast<TfrmManageForms&>(d);
-        f.lvItems->setCurrentItem(f.lvItems->topLevelItem(0));
+        f.lvItems->setCurrentItem(f.lvItems->topLevelItem(f.RowIDs().indexOf(THVTID(first))));
         f.btnOK->click();
         return d.result();
     });
