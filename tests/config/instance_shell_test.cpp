@@ -138,3 +138,32 @@ TEST_F(InstanceShellTest, ManageConfiguratorsOpensTheChosenOneOrAddsANewOne)
     EXPECT_EQ(view->GetObjectID(), chosen);
     EXPECT_EQ(TDialogScript::PendingAnswers(), 0);
 }
+
+TEST_F(InstanceShellTest, ConfigureVisualizationOpensTheChosenVisualisationConfigurator)
+{
+    TfrmMain& w = connected();
+    auto* welcome = qobject_cast<TfrmViewWelcome*>(w.Containers().first()->View());
+    ASSERT_NE(welcome, nullptr);
+    qsizetype mark = server->recordedMethods().size();
+
+    // The demo home has one: the chooser offers only that module.
+    answerWith<TfrmManageConfigurators>([](TfrmManageConfigurators& d) {
+        EXPECT_EQ(d.RowIDs().size(), 1);
+        return int(QDialog::Rejected);
+    });
+    emit welcome->Link("Configure Visualization")->clicked();
+    EXPECT_EQ(methodsSince(mark), QStringList());
+    EXPECT_EQ(w.ActiveContainer()->View(), welcome);
+
+    answerWith<TfrmManageConfigurators>([](TfrmManageConfigurators& d) {
+        d.lvItems->setCurrentItem(d.lvItems->topLevelItem(0));
+        d.Confirm();
+        return d.result();
+    });
+    emit welcome->Link("Configure Visualization")->clicked();
+    TfrmEditInstance* view = instanceView(w);
+    ASSERT_NE(view, nullptr) << boxTexts().join('\n').toStdString();
+    EXPECT_EQ(view->NoPageNotice(), "This Module has no Property Page");
+    EXPECT_EQ(methodsSince(mark),
+              (QStringList{"HVT_HasChanges", "HVT_GetConfigurationForm", "HVT_GetCompatibleModules"}));
+}
