@@ -63,14 +63,16 @@ Repositories::Repositories()
     // holds a ":" and an "@"), behind its remote and with a local edit; one
     // kept up to date over git://; one installed by hand; one whose library
     // does not load.
+    m_modules.push_back({"Heating Extras",
+                         {"https://installer:s3cr:t@pw@git.halvetra.com/modules/heating-extras.git", "main",
+                          "41d2b6e", true, ""}});
     m_modules.push_back(
-        {"Heating Extras", {"https://installer:s3cr:t@pw@git.halvetra.com/modules/heating-extras.git", "main",
-                            "41d2b6e", true, ""}});
-    m_modules.push_back({"Weather Station",
-                         {"git://git.halvetra.com/modules/weather-station.git", "stable", "5f0e9a2", false, ""}});
+        {"Weather Station",
+         {"git://git.halvetra.com/modules/weather-station.git", "stable", "5f0e9a2", false, ""}});
     m_modules.push_back({"Local Helpers", {"", "", "", false, ""}});
-    m_modules.push_back({"Presence Simulation", {m + "presence-sim.git", "main", "0b7d5e3", false,
-                                                 "Library 'presence_sim.so' was built for kernel 5.4"}});
+    m_modules.push_back({"Presence Simulation",
+                         {m + "presence-sim.git", "main", "0b7d5e3", false,
+                          "Library 'presence_sim.so' was built for kernel 5.4"}});
 
     m_skins.push_back({"Halvetra Dark", {s + "halvetra-dark.git", "71ac2f9"}});
     m_skins.push_back({"Halvetra Light", {s + "halvetra-light.git", "2e7b9c1"}});

@@ -51,7 +51,7 @@ public:
 private:
     struct Remote
     {
-        std::string name; // what the repository installs as
+        std::string name;                                          // what the repository installs as
         std::vector<std::pair<std::string, std::string>> branches; // name, head commit; first = default
         std::string headOf(const std::string& branch) const;
     };
@@ -74,7 +74,7 @@ private:
     const Module& module(const std::string& name) const;
     const Skin& skin(const std::string& name) const;
 
-    std::map<std::string, Remote> m_remotes; // by public address
+    std::map<std::string, Remote> m_remotes;               // by public address
     std::vector<std::pair<std::string, Module>> m_modules; // installed order
     std::vector<std::pair<std::string, Skin>> m_skins;     // installed order
 };

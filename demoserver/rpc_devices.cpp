@@ -4,8 +4,8 @@
 // and every frame shows up as debug output while debugging is on.
 #include "demoserver/base64.h"
 #include "demoserver/demo_server.h"
-#include "demoserver/rpc_params.h"
 #include "demoserver/repositories.h"
+#include "demoserver/rpc_params.h"
 
 #include <cmath>
 #include <stdexcept>
