@@ -505,3 +505,9 @@ QString HVT_GetConfigurationForParent(int instanceID)
 {
     return hvt::CallTyped<QString>("HVT_GetConfigurationForParent", instanceID);
 }
+
+// Function list.
+nlohmann::json HVT_GetFunctions(const nlohmann::json& functionNames)
+{
+    return hvt::CallTyped<nlohmann::json>("HVT_GetFunctions", functionNames);
+}

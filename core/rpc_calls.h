@@ -151,3 +151,6 @@ nlohmann::json HVT_GetLibraries(const nlohmann::json& libraryIDs);
 nlohmann::json HVT_GetModules(const nlohmann::json& moduleIDs);
 nlohmann::json HVT_GetModuleListByType(int moduleType);
 QString HVT_GetConfigurationForParent(int instanceID);
+
+// Function list: descriptions of script functions by name, in request order.
+nlohmann::json HVT_GetFunctions(const nlohmann::json& functionNames);

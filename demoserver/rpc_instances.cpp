@@ -5,6 +5,7 @@
 #include "demoserver/rpc_params.h"
 
 #include <algorithm>
+#include <set>
 
 namespace demo {
 
@@ -279,15 +280,26 @@ void DemoServer::registerInstanceMethods()
            {Int("InstanceID")},
            vtArray,
            [&s, &dispatcher](CallContext&, const json& p) -> RpcResult {
+               // A module's functions exist while it has instances: the
+               // whole list holds the kernel's functions and those of the
+               // modules instantiated now, an instance's list its module's.
                json names = json::array();
                THVTID id = argID(p, 0);
-               std::string module;
+               std::set<std::string> modules;
                if (id != 0)
-                   module = upperGuid(s.getKind(id, otInstance).instance().moduleID);
+                   modules.insert(upperGuid(s.getKind(id, otInstance).instance().moduleID));
+               else
+                   s.forEachObject([&](const DemoObject& o) {
+                       if (o.type == otInstance)
+                           modules.insert(upperGuid(o.instance().moduleID));
+                   });
                for (const auto& [name, spec] : dispatcher.methods()) {
                    if (!spec.scriptFunction)
                        continue;
-                   if (id != 0 && upperGuid(spec.moduleID) != module)
+                   const bool kernel = spec.moduleID.empty();
+                   if (id != 0 && kernel)
+                       continue;
+                   if (!kernel && !modules.count(upperGuid(spec.moduleID)))
                        continue;
                    names.push_back(name);
                }

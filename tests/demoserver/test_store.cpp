@@ -467,6 +467,57 @@ TEST_F(StoreTest, FormsUseEveryElementKindAndFunctionsAreDescribed)
     EXPECT_EQ(rpcError("HVT_GetFunctions", {{"NoSuchFunction"}}), demo::RPC_SERVER_ERROR);
 }
 
+// What the function list says of a module agrees with the catalogue, and a
+// module's functions are listed while it has instances.
+TEST_F(StoreTest, FunctionListFollowsTheInstancesModules)
+{
+    auto listed = [&](int id) {
+        std::set<std::string> out;
+        for (const json& n : server.call("HVT_GetFunctionList", {id}))
+            out.insert(n.get<std::string>());
+        return out;
+    };
+    for (const demo::ModuleInfo& m : server.modules().modules()) {
+        if (m.functions.empty())
+            continue;
+        SCOPED_TRACE(m.name);
+        const auto existing = server.call("HVT_GetInstanceListByModuleID", {m.id});
+        const int id =
+            existing.empty() ? server.call("HVT_CreateInstance", {m.id}).get<int>() : existing[0].get<int>();
+        std::set<std::string> expected;
+        json names = json::array();
+        for (const demo::FunctionDef& f : m.functions) {
+            expected.insert(f.name);
+            names.push_back(f.name);
+        }
+        EXPECT_EQ(listed(id), expected);
+        const json described = server.call("HVT_GetFunctions", json::array({names}));
+        ASSERT_EQ(described.size(), m.functions.size());
+        for (size_t i = 0; i < m.functions.size(); ++i) {
+            const demo::FunctionDef& f = m.functions[i];
+            ASSERT_EQ(described[i]["Parameters"].size(), f.params.size()) << f.name;
+            for (size_t k = 0; k < f.params.size(); ++k) {
+                EXPECT_EQ(described[i]["Parameters"][k]["Description"], f.params[k].name) << f.name;
+                EXPECT_EQ(described[i]["Parameters"][k]["Type_"], f.params[k].type) << f.name;
+                EXPECT_EQ(described[i]["Parameters"][k]["Enumeration"], json(f.params[k].enumeration))
+                    << f.name;
+            }
+            EXPECT_EQ(described[i]["Result"]["Type_"], f.resultType) << f.name;
+        }
+    }
+
+    // The last instance of a module takes its functions out of the whole list.
+    const int gateway = server.call("HVT_CreateInstance", {demo::modid::DemoGateway});
+    for (const json& other : server.call("HVT_GetInstanceListByModuleID", {demo::modid::DemoGateway}))
+        if (other.get<int>() != gateway)
+            server.call("HVT_DeleteInstance", {other});
+    EXPECT_TRUE(listed(0).count("DGW_Ping"));
+    EXPECT_TRUE(listed(0).count("HVT_SetName"));
+    server.call("HVT_DeleteInstance", {gateway});
+    EXPECT_FALSE(listed(0).count("DGW_Ping"));
+    EXPECT_TRUE(listed(0).count("HVT_SetName"));
+}
+
 TEST_F(StoreTest, MediaContentTravelsAsBase64WithChecksumAndSize)
 {
     int m = server.call("HVT_CreateMedia", {mtDocument});
