@@ -7,6 +7,13 @@
 #include "config/search_dialog.h"
 #include "viewkit/main_extensions.h"
 
+// gateways and executing instances
+#include "config/change_gateway.h"
+#include "config/execute_instance.h"
+#include "viewkit/message_dlg.h"
+
+#include <QApplication>
+
 void RegisterConfigViews()
 {
     // Module pages and the main window's operations are added here as they
@@ -24,5 +31,15 @@ void RegisterConfigViews()
         auto* dialog = new TfrmSearchDialog(owner);
         dialog->Initialize(instanceID, std::move(onSelected));
         return dialog;
+    };
+
+    // Gateways and executing instances: both modal dialogs.
+    ext.ChangeGateway = [](QWidget* parent, THVTID id) {
+        Guarded([&] { ShowChangeGateway(parent, id); }, parent);
+    };
+    ext.ExecuteInstanceView = [](THVTID id) -> QWidget* {
+        QWidget* parent = QApplication::activeWindow();
+        Guarded([&] { ShowExecuteInstance(parent, id); }, parent);
+        return nullptr; // nothing to dock
     };
 }
