@@ -28,47 +28,15 @@ OBJECTS=${OBJECTS:-65535}
 BASE_CLI_KB=${BASE_CLI_KB:-147292}
 BASE_CONSOLE_KB=${BASE_CONSOLE_KB:-170960}
 
+. bench/common.sh
 if [ -z "${BIN:-}" ]; then
   BUILD_DIR=${BUILD_DIR:-$ROOT/build/bench-startup}
-  export CCACHE_DIR=${CCACHE_DIR:-$ROOT/build/.ccache}
-  bash scripts/setup.sh
-  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$BUILD_DIR" -j "${JOBS:-2}" --target halvetra-cli hvt-bench-floor halvetra-console \
-    halvetra-demo-server
+  CONFIGURE_ARGS=(-DCMAKE_BUILD_TYPE=Release)
+  bench_build "$BUILD_DIR" halvetra-cli hvt-bench-floor halvetra-console halvetra-demo-server
   BIN=$BUILD_DIR/bin
 fi
 
-TMP=$(mktemp -d)
-SERVER_PID=
-cleanup() {
-  if [ -n "$SERVER_PID" ]; then kill "$SERVER_PID" 2>/dev/null || true; wait "$SERVER_PID" 2>/dev/null || true; fi
-  rm -rf "$TMP"
-}
-trap cleanup EXIT
-
-"$BIN/halvetra-demo-server" --objects "$OBJECTS" --port 0 >"$TMP/server.out" 2>&1 &
-SERVER_PID=$!
-ADDRESS=
-for _ in $(seq 1 1200); do
-  ADDRESS=$(sed -n 's/^listening on \(127\.0\.0\.1:[0-9]*\)$/\1/p' "$TMP/server.out")
-  [ -n "$ADDRESS" ] && break
-  kill -0 "$SERVER_PID" 2>/dev/null || { cat "$TMP/server.out"; exit 1; }
-  sleep 0.05
-done
-[ -n "$ADDRESS" ] || { echo "server did not start"; exit 1; }
-PORT=${ADDRESS##*:}
-
-# Runs "$@" once; appends "wall_ms peak_kb cpu_ms" to the file named by $OUT
-# (cpu: user + system time, the steadier figure when other work shares the
-# machine).
-run_timed() {
-  if ! /usr/bin/time -f '%e %M %U %S' -o "$TMP/time.out" "$@" >"$TMP/last.out" 2>&1; then
-    echo "failed: $*" >&2
-    cat "$TMP/last.out" >&2
-    exit 1
-  fi
-  awk '{ printf "%.1f %d %.1f\n", $1 * 1000, $2, ($3 + $4) * 1000 }' "$TMP/time.out" >>"$OUT"
-}
+start_server "$BIN/halvetra-demo-server" --objects "$OBJECTS" --port 0
 
 # Starts the console (never without a server on its command line) and
 # appends "first_paint_ms peak_kb cpu_ms" to $OUT: the time from its start to
@@ -106,15 +74,6 @@ for _ in $(seq 1 "$RUNS"); do
   OUT=$TMP/floor.ms run_timed "${FLOOR[@]}"
   OUT=$TMP/console.ms run_console
 done
-
-median() { # file column
-  awk -v c="$2" '{ print $c }' "$1" | sort -n | awk '{ v[NR] = $1 } END {
-    printf "%s", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-minimum() { awk -v c="$2" '{ print $c }' "$1" | sort -n | head -n 1; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-verdict() { awk -v r="$1" -v g="$2" 'BEGIN { print (r <= g) ? "meets" : "MISSES" }'; }
-field() { awk -F'\t' -v k="$2" '$1 == k { print $2 }' "$1"; }
 
 CLI_MS=$(median "$TMP/cli.ms" 1)
 FLOOR_MS=$(median "$TMP/floor.ms" 1)

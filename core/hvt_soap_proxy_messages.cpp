@@ -119,6 +119,31 @@ template <class T> T& insertById(std::vector<T>& list, T item)
     return *list.insert(it, std::move(item));
 }
 
+// Calls each listener, one's failure not keeping the call from the others.
+// Listeners added during the calls hear from the next call on; those removed
+// meanwhile are left as holes (null), skipped and squeezed out once the
+// outermost walk ends.
+template <class Call>
+void forEachListener(std::vector<IMirrorListener*>& listeners, int& notifying, bool& removed,
+                     const Call& call)
+{
+    ++notifying;
+    const size_t count = listeners.size();
+    for (size_t i = 0; i < count; ++i) {
+        IMirrorListener* l = listeners[i];
+        if (!l)
+            continue;
+        try {
+            call(l);
+        } catch (...) {
+        }
+    }
+    if (--notifying == 0 && removed) {
+        listeners.erase(std::remove(listeners.begin(), listeners.end(), nullptr), listeners.end());
+        removed = false;
+    }
+}
+
 } // namespace
 
 void THVTSOAPProxy::MessageSink(const THVTMessage& msg)
@@ -173,69 +198,43 @@ void THVTSOAPProxy::EndMessageBatch()
 
 void THVTSOAPProxy::notifyBatch(bool begins)
 {
-    ++fNotifying;
-    const size_t count = fListeners.size();
-    for (size_t i = 0; i < count; ++i) {
-        IMirrorListener* l = fListeners[i];
-        if (!l)
-            continue;
-        try {
-            if (begins)
-                l->batchBegun();
-            else
-                l->batchEnded();
-        } catch (...) {
-        }
-    }
-    if (--fNotifying == 0 && fListenersRemoved) {
-        fListeners.erase(std::remove(fListeners.begin(), fListeners.end(), nullptr), fListeners.end());
-        fListenersRemoved = false;
-    }
+    forEachListener(fListeners, fNotifying, fListenersRemoved, [begins](IMirrorListener* l) {
+        if (begins)
+            l->batchBegun();
+        else
+            l->batchEnded();
+    });
 }
 
 void THVTSOAPProxy::notifyListeners(const TAppliedChange& c, const THVTMessage& msg)
 {
-    ++fNotifying;
-    // Listeners added during the calls hear from the next message on.
-    const size_t count = fListeners.size();
-    for (size_t i = 0; i < count; ++i) {
-        IMirrorListener* l = fListeners[i];
-        if (!l)
-            continue;
-        try {
-            switch (c.kind) {
-            case TAppliedChange::Added:
-                l->objectAdded(c.id);
-                break;
-            case TAppliedChange::Removed:
-                l->objectRemoved(c.id, c.parent);
-                break;
-            case TAppliedChange::Moved:
-                l->parentChanged(c.move);
-                break;
-            case TAppliedChange::Changed:
-                l->objectChanged(c.id, c.fields);
-                break;
-            case TAppliedChange::ProfileAdded:
-                l->profileAdded(msg.Data.at(0).toString(), c.profileIndex);
-                break;
-            case TAppliedChange::ProfileChanged:
-                l->profileChanged(msg.Data.at(0).toString(), c.profileIndex);
-                break;
-            case TAppliedChange::ProfileRemoved:
-                l->profileRemoved(msg.Data.at(0).toString(), c.profileIndex);
-                break;
-            case TAppliedChange::None:
-                break;
-            }
-        } catch (...) {
-            // One listener's failure must not keep the message from the others.
+    forEachListener(fListeners, fNotifying, fListenersRemoved, [&](IMirrorListener* l) {
+        switch (c.kind) {
+        case TAppliedChange::Added:
+            l->objectAdded(c.id);
+            break;
+        case TAppliedChange::Removed:
+            l->objectRemoved(c.id, c.parent);
+            break;
+        case TAppliedChange::Moved:
+            l->parentChanged(c.move);
+            break;
+        case TAppliedChange::Changed:
+            l->objectChanged(c.id, c.fields);
+            break;
+        case TAppliedChange::ProfileAdded:
+            l->profileAdded(msg.Data.at(0).toString(), c.profileIndex);
+            break;
+        case TAppliedChange::ProfileChanged:
+            l->profileChanged(msg.Data.at(0).toString(), c.profileIndex);
+            break;
+        case TAppliedChange::ProfileRemoved:
+            l->profileRemoved(msg.Data.at(0).toString(), c.profileIndex);
+            break;
+        case TAppliedChange::None:
+            break;
         }
-    }
-    if (--fNotifying == 0 && fListenersRemoved) {
-        fListeners.erase(std::remove(fListeners.begin(), fListeners.end(), nullptr), fListeners.end());
-        fListenersRemoved = false;
-    }
+    });
 }
 
 void THVTSOAPProxy::applyMessage(const THVTMessage& msg, TAppliedChange& change)

@@ -35,7 +35,7 @@ namespace {
 
 // =================================================================== view
 
-TfrmViewLocations::TfrmViewLocations(QWidget* parent) : QWidget(parent)
+TfrmViewLocations::TfrmViewLocations(QWidget* parent) : QWidget(parent), TLocationCommands(*this)
 {
     setObjectName(QStringLiteral("TfrmViewLocations"));
     setWindowTitle(tr("Location Tree"));
@@ -732,7 +732,7 @@ void TfrmViewLocations::SearchID()
             return;
         }
         // A node the filters hide cannot be shown selected: say why.
-        if (!fCommands.RevealFiltered(node))
+        if (!RevealFiltered(node))
             return;
         focusNode(node);
         VTLocations->setFocus();
@@ -761,66 +761,6 @@ void TfrmViewLocations::pickSelected()
 void TfrmViewLocations::SetOpenFileHandler(std::function<void(const QString&)> handler)
 {
     TMediaOpener::SetOpenFileHandler(std::move(handler));
-}
-
-void TfrmViewLocations::AddObject(THVTObjectType kind)
-{
-    fCommands.AddObject(kind);
-}
-
-void TfrmViewLocations::DeleteSelected(bool askSingle)
-{
-    fCommands.DeleteSelected(askSingle);
-}
-
-void TfrmViewLocations::MarkSelection(TTreeAction action)
-{
-    fCommands.MarkSelection(action);
-}
-
-void TfrmViewLocations::Paste()
-{
-    fCommands.Paste();
-}
-
-void TfrmViewLocations::DuplicateSelected()
-{
-    fCommands.DuplicateSelected();
-}
-
-void TfrmViewLocations::LinkSelected()
-{
-    fCommands.LinkSelected();
-}
-
-void TfrmViewLocations::CopyObjectIDs()
-{
-    fCommands.CopyObjectIDs();
-}
-
-void TfrmViewLocations::ExecuteSelected()
-{
-    fCommands.ExecuteSelected();
-}
-
-void TfrmViewLocations::SortSelected()
-{
-    fCommands.SortSelected();
-}
-
-void TfrmViewLocations::SearchReferences()
-{
-    fCommands.SearchReferences();
-}
-
-bool TfrmViewLocations::CanDropOn(const std::vector<THVTID>& ids, const TLocationNode* target)
-{
-    return fCommands.CanDropOn(ids, target);
-}
-
-void TfrmViewLocations::DropObjects(const std::vector<THVTID>& ids, const TLocationNode* target)
-{
-    fCommands.DropObjects(ids, target);
 }
 
 // ---------------------------------------------------------- context menu

@@ -1,8 +1,8 @@
 // The location tree view: the server's objects in logical, physical or list
 // form with filters and columns, kept current by the mirror's change events
 // (through its model), with the toolbar, keys and context menu that reach
-// every command on objects (TLocationCommands). In select mode it is the
-// object picker.
+// every command on objects (TLocationCommands, whose operations are the
+// view's own). In select mode it is the object picker.
 #pragma once
 
 #include "tree/location_commands.h"
@@ -22,7 +22,10 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 
-class TfrmViewLocations : public QWidget, public ILocationView, public IEscapeHandler
+class TfrmViewLocations : public QWidget,
+                          public ILocationView,
+                          public IEscapeHandler,
+                          public TLocationCommands
 {
     Q_OBJECT
 
@@ -41,29 +44,15 @@ public:
     void SetCurrentSelected(THVTID id);
     THVTID Selected() const { return fSelected; }
 
-    // Commands (also reached from keys, the toolbar and the context menu).
+    // Commands (also reached from keys, the toolbar and the context menu);
+    // those on objects come from TLocationCommands.
     void actBuildTree();
-    void AddObject(THVTObjectType kind);
     void OpenSelected();
     void EditSelected();
     void RenameSelected();
-    void DeleteSelected(bool askSingle);
-    void MarkSelection(TTreeAction action);
-    void Paste();
-    void DuplicateSelected();
-    void LinkSelected();
-    void CopyObjectIDs();
-    void ExecuteSelected();
-    void SortSelected();
     void SearchID();
-    void SearchReferences();
     void ApplyFilters();
     void HeaderClicked(int section);
-
-    // Drag and drop, also used by tests: whether ids may be dropped onto a
-    // node, and the drop itself.
-    bool CanDropOn(const std::vector<THVTID>& ids, const TLocationNode* target);
-    void DropObjects(const std::vector<THVTID>& ids, const TLocationNode* target);
 
     // The name column's limits when it fits its content.
     static constexpr int kNameColumnMin = 220;
@@ -72,8 +61,6 @@ public:
     // State for tests and the picker.
     TLocationModel* model() const { return fModel; }
     TLocationTree* tree() const { return VTLocations; }
-    TTreeAction treeAction() const { return fCommands.treeAction(); }
-    const std::vector<THVTID>& treeActionIDs() const { return fCommands.treeActionIDs(); }
     std::vector<TLocationNode*> selectedNodes() const;
     void selectIds(const std::vector<THVTID>& ids);
     void setHitColumn(int column) { fHitColumn = column; }
@@ -159,5 +146,4 @@ private:
     bool fFittingName = false;
     bool fNameSizedByUser = false;
     bool fFitPending = false;
-    TLocationCommands fCommands{*this};
 };

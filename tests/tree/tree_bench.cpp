@@ -52,6 +52,21 @@ void* realloc(void* p, size_t size)
 
 namespace {
 
+// The i-th value of an update stream for a variable of the given type.
+QVariant updateValue(THVTVarType type, int i, QStringView textPrefix)
+{
+    switch (type) {
+    case vtBoolean:
+        return bool(i & 1);
+    case vtInteger:
+        return i % 100;
+    case vtFloat:
+        return double(i % 400) / 10.0;
+    default:
+        return textPrefix.toString() + QString::number(i);
+    }
+}
+
 long residentKiB()
 {
     QFile f(QStringLiteral("/proc/self/statm"));
@@ -209,21 +224,7 @@ int main(int argc, char** argv)
     t.start();
     for (int i = 0; i < updates; ++i) {
         const THVTID var = variables[size_t(rng() % variables.size())];
-        const THVTVariable* v = proxy.GetVariable(var);
-        QVariant value;
-        switch (v->VariableValue.ValueType) {
-        case vtBoolean:
-            value = bool(i & 1);
-            break;
-        case vtInteger:
-            value = i % 100;
-            break;
-        case vtFloat:
-            value = double(i % 400) / 10.0;
-            break;
-        default:
-            value = QStringLiteral("v%1").arg(i);
-        }
+        const QVariant value = updateValue(proxy.GetVariable(var)->VariableValue.ValueType, i, u"v");
         proxy.MessageSink(THVTMessage(var, VM_UPDATE, {value, true, value, 1700000000 + i}));
         if (i % 1000 == 999)
             QApplication::processEvents();
@@ -292,20 +293,7 @@ int main(int argc, char** argv)
         burst.reserve(size_t(count));
         for (int i = 0; i < count; ++i) {
             const THVTID var = variables[size_t(r() % variables.size())];
-            QVariant value;
-            switch (proxy.GetVariable(var)->VariableValue.ValueType) {
-            case vtBoolean:
-                value = bool(i & 1);
-                break;
-            case vtInteger:
-                value = i % 100;
-                break;
-            case vtFloat:
-                value = double(i % 400) / 10.0;
-                break;
-            default:
-                value = QStringLiteral("w%1").arg(i);
-            }
+            const QVariant value = updateValue(proxy.GetVariable(var)->VariableValue.ValueType, i, u"w");
             burst.emplace_back(var, VM_UPDATE, QVariantList{value, true, value, 1800000000 + i});
         }
         gAllocations = 0;
