@@ -511,3 +511,48 @@ nlohmann::json HVT_GetFunctions(const nlohmann::json& functionNames)
 {
     return hvt::CallTyped<nlohmann::json>("HVT_GetFunctions", functionNames);
 }
+
+// Event conditions and schedules (the event editor).
+bool HVT_SetEventCondition(int eventID, int conditionID, int parentID, int operation)
+{
+    return hvt::CallTyped<bool>("HVT_SetEventCondition", eventID, conditionID, parentID, operation);
+}
+
+bool HVT_SetEventConditionVariableRule(int eventID, int conditionID, int ruleID, int variableID,
+                                       int comparison, const nlohmann::json& value)
+{
+    return hvt::CallTyped<bool>("HVT_SetEventConditionVariableRule", eventID, conditionID, ruleID, variableID,
+                                comparison, value);
+}
+
+bool HVT_SetEventConditionDateRule(int eventID, int conditionID, int ruleID, int comparison, int day,
+                                   int month, int year)
+{
+    return hvt::CallTyped<bool>("HVT_SetEventConditionDateRule", eventID, conditionID, ruleID, comparison,
+                                day, month, year);
+}
+
+bool HVT_SetEventConditionTimeRule(int eventID, int conditionID, int ruleID, int comparison, int hour,
+                                   int minute, int second)
+{
+    return hvt::CallTyped<bool>("HVT_SetEventConditionTimeRule", eventID, conditionID, ruleID, comparison,
+                                hour, minute, second);
+}
+
+bool HVT_SetEventScheduleGroup(int eventID, int groupID, int days)
+{
+    return hvt::CallTyped<bool>("HVT_SetEventScheduleGroup", eventID, groupID, days);
+}
+
+bool HVT_SetEventScheduleAction(int eventID, int actionID, const QString& name, int color,
+                                const QString& scriptText)
+{
+    return hvt::CallTyped<bool>("HVT_SetEventScheduleAction", eventID, actionID, name, color, scriptText);
+}
+
+bool HVT_SetEventScheduleGroupPoint(int eventID, int groupID, int pointID, int startHour, int startMinute,
+                                    int startSecond, int actionID)
+{
+    return hvt::CallTyped<bool>("HVT_SetEventScheduleGroupPoint", eventID, groupID, pointID, startHour,
+                                startMinute, startSecond, actionID);
+}

@@ -154,3 +154,17 @@ QString HVT_GetConfigurationForParent(int instanceID);
 
 // Function list: descriptions of script functions by name, in request order.
 nlohmann::json HVT_GetFunctions(const nlohmann::json& functionNames);
+
+// Event conditions and schedules (the event editor).
+bool HVT_SetEventCondition(int eventID, int conditionID, int parentID, int operation);
+bool HVT_SetEventConditionVariableRule(int eventID, int conditionID, int ruleID, int variableID,
+                                       int comparison, const nlohmann::json& value);
+bool HVT_SetEventConditionDateRule(int eventID, int conditionID, int ruleID, int comparison, int day,
+                                   int month, int year);
+bool HVT_SetEventConditionTimeRule(int eventID, int conditionID, int ruleID, int comparison, int hour,
+                                   int minute, int second);
+bool HVT_SetEventScheduleGroup(int eventID, int groupID, int days);
+bool HVT_SetEventScheduleAction(int eventID, int actionID, const QString& name, int color,
+                                const QString& scriptText);
+bool HVT_SetEventScheduleGroupPoint(int eventID, int groupID, int pointID, int startHour, int startMinute,
+                                    int startSecond, int actionID);

@@ -1,6 +1,7 @@
 #include "dialogs/register.h"
 
 #include "dialogs/add_instance.h"
+#include "dialogs/event_dialogs.h"
 #include "dialogs/media_dialogs.h"
 #include "dialogs/object_dialogs.h"
 #include "viewkit/main_extensions.h"
@@ -25,4 +26,5 @@ void RegisterObjectDialogs()
     ext.AddInstance = [](QWidget* parent, THVTID parentID, const QString& compatibleGUID) {
         return AddInstance(parent, parentID, compatibleGUID);
     };
+    RegisterEventDialogs();
 }

@@ -1,0 +1,232 @@
+#include "script/code_editor.h"
+
+#include <Qsci/qscilexerhtml.h>
+
+#include <QEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+
+namespace {
+
+// The HTML lexer in its PHP-only form: the text is PHP from its first
+// character, as event code is sent without an opening tag.
+class TPHPCodeLexer : public QsciLexerHTML
+{
+public:
+    using QsciLexerHTML::QsciLexerHTML;
+    const char* lexer() const override { return "phpscript"; }
+};
+
+struct TStyleColours
+{
+    QColor Keyword, String, Comment, Number, Variable, Tag;
+};
+
+// Two sets tuned for contrast on a light and on a dark background.
+TStyleColours coloursFor(bool dark)
+{
+    if (dark)
+        return {QColor(0x56, 0x9c, 0xd6), QColor(0xce, 0x91, 0x78), QColor(0x6a, 0x99, 0x55),
+                QColor(0xb5, 0xce, 0xa8), QColor(0xc5, 0x86, 0xc0), QColor(0x4e, 0xc9, 0xb0)};
+    return {QColor(0x00, 0x00, 0xc0), QColor(0xa3, 0x15, 0x15), QColor(0x00, 0x80, 0x00),
+            QColor(0x09, 0x86, 0x58), QColor(0x7a, 0x3e, 0x9d), QColor(0x80, 0x00, 0x00)};
+}
+
+bool isWordByte(int c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '$' || c == '[' || c == '\'';
+}
+
+} // namespace
+
+TCodeEditor::TCodeEditor(QWidget* parent, TMode mode) : QsciScintilla(parent), fMode(mode)
+{
+    setUtf8(true);
+    fLexer = mode == TMode::PHPCode ? new TPHPCodeLexer(this) : new QsciLexerHTML(this);
+    setLexer(fLexer);
+
+    setMarginType(0, NumberMargin);
+    setMarginLineNumbers(0, true);
+    setMarginType(1, SymbolMargin);
+    setMarginWidth(1, 14);
+    setFolding(BoxedTreeFoldStyle, 2);
+    // The lexer folds only with these on (PHP braces count as preprocessor
+    // blocks to it).
+    SendScintilla(SCI_SETPROPERTY, "fold.html", "1");
+    SendScintilla(SCI_SETPROPERTY, "fold.html.preprocessor", "1");
+    setBraceMatching(SloppyBraceMatch);
+    setAutoIndent(true);
+    setIndentationWidth(4);
+    setTabWidth(4);
+
+    fErrorBackground = markerDefine(Background, 1);
+    fErrorMarker = markerDefine(RightTriangle, 2);
+    setMarginMarkerMask(1, (1 << fErrorMarker));
+
+    // The completion list keeps the provider's order (superglobals, server
+    // functions, PHP functions), shows 12 lines and closes on typing any of
+    // the characters that end a name.
+    SendScintilla(SCI_AUTOCSETSEPARATOR, static_cast<unsigned long>('\n'));
+    SendScintilla(SCI_AUTOCSETMAXHEIGHT, static_cast<unsigned long>(kCompletionLines));
+    SendScintilla(SCI_AUTOCSETORDER, static_cast<unsigned long>(SC_ORDER_CUSTOM));
+    SendScintilla(SCI_AUTOCSETIGNORECASE, 1UL);
+    SendScintilla(SCI_AUTOCSTOPS, 0UL, "()[]. ");
+    connect(this, qOverload<const char*, int>(&QsciScintillaBase::SCN_AUTOCSELECTION), this,
+            [this](const char* selection, int position) { onCompletionChosen(selection, position); });
+
+    connect(this, &QsciScintilla::linesChanged, this, [this] { updateMarginWidth(); });
+    fProvider = [] { return SuperglobalEntries(); };
+    applyPalette();
+    updateMarginWidth();
+}
+
+QStringList TCodeEditor::SuperglobalEntries()
+{
+    static const char* const keys[] = {"SELF",      "SENDER",     "VALUE",      "OLDVALUE",  "VARIABLE",
+                                       "EVENT",     "TRIGGER",    "TARGET",     "ACTION",    "INSTANCE",
+                                       "THREAD",    "FORM",       "COMPONENT",  "DIRECTION", "DURATION",
+                                       "STATUS",    "STATUSTEXT", "CONNECTION", "DATA",      "CONFIGURATOR",
+                                       "INSTANCE2", "CLIENTIP",   "CLIENTPORT", "INSTANCES"};
+    QStringList out;
+    for (const char* k : keys)
+        out << QStringLiteral("$_HVT['%1']").arg(QLatin1String(k));
+    return out;
+}
+
+void TCodeEditor::SetCompletionProvider(TCompletionProvider provider)
+{
+    fProvider = std::move(provider);
+}
+
+void TCodeEditor::ShowCompletion()
+{
+    const QStringList entries = fProvider ? fProvider() : QStringList();
+    if (entries.isEmpty())
+        return;
+    const long pos = SendScintilla(SCI_GETCURRENTPOS);
+    long start = pos;
+    while (start > 0 && isWordByte(int(SendScintilla(SCI_GETCHARAT, static_cast<unsigned long>(start - 1)))))
+        --start;
+    // Entries never contain the separator; a stray line break would split one.
+    QStringList clean;
+    clean.reserve(entries.size());
+    for (const QString& e : entries)
+        clean << QString(e).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QByteArray list = clean.join(QLatin1Char('\n')).toUtf8();
+    SendScintilla(SCI_AUTOCSETSEPARATOR, static_cast<unsigned long>('\n'));
+    SendScintilla(SCI_AUTOCSHOW, static_cast<unsigned long>(pos - start), list.constData());
+}
+
+void TCodeEditor::onCompletionChosen(const char* selection, int position)
+{
+    // A signature entry inserts only the function's name.
+    const QString chosen = QString::fromUtf8(selection);
+    const qsizetype paren = chosen.indexOf(QLatin1Char('('));
+    if (paren <= 0 || chosen.startsWith(QLatin1Char('$')))
+        return;
+    SendScintilla(SCI_AUTOCCANCEL);
+    const long pos = SendScintilla(SCI_GETCURRENTPOS);
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(position), static_cast<long>(pos));
+    replaceSelectedText(chosen.left(paren));
+}
+
+void TCodeEditor::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && (event->modifiers() & Qt::ControlModifier)) {
+        ShowCompletion();
+        return;
+    }
+    QsciScintilla::keyPressEvent(event);
+}
+
+void TCodeEditor::SetErrorLine(int line)
+{
+    if (line < 0 || line >= lines())
+        return;
+    markerAdd(line, fErrorBackground);
+    markerAdd(line, fErrorMarker);
+}
+
+void TCodeEditor::ClearErrorLines()
+{
+    markerDeleteAll(fErrorBackground);
+    markerDeleteAll(fErrorMarker);
+}
+
+QList<int> TCodeEditor::ErrorLines() const
+{
+    QList<int> out;
+    for (int line = 0; line < lines(); ++line)
+        if (markersAtLine(line) & (1u << fErrorBackground))
+            out << line;
+    return out;
+}
+
+void TCodeEditor::changeEvent(QEvent* event)
+{
+    QsciScintilla::changeEvent(event);
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) && !fApplyingPalette)
+        applyPalette();
+}
+
+void TCodeEditor::applyPalette()
+{
+    fApplyingPalette = true;
+    const QPalette pal = palette();
+    const QColor base = pal.color(QPalette::Base);
+    const QColor text = pal.color(QPalette::Text);
+    const bool dark = base.lightnessF() < 0.5;
+    const TStyleColours c = coloursFor(dark);
+
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fLexer->setDefaultFont(font);
+    fLexer->setFont(font, -1);
+    fLexer->setDefaultPaper(base);
+    fLexer->setPaper(base, -1);
+    fLexer->setDefaultColor(text);
+    fLexer->setColor(text, -1);
+
+    using L = QsciLexerHTML;
+    fLexer->setColor(c.Keyword, L::PHPKeyword);
+    for (int s : {L::PHPDoubleQuotedString, L::PHPSingleQuotedString})
+        fLexer->setColor(c.String, s);
+    for (int s : {L::PHPComment, L::PHPCommentLine})
+        fLexer->setColor(c.Comment, s);
+    fLexer->setColor(c.Number, L::PHPNumber);
+    for (int s : {L::PHPVariable, L::PHPDoubleQuotedVariable})
+        fLexer->setColor(c.Variable, s);
+    if (fMode == TMode::PHPPage) {
+        for (int s : {L::Tag, L::UnknownTag, L::PHPStart})
+            fLexer->setColor(c.Tag, s);
+        fLexer->setColor(c.Keyword, L::Attribute);
+        for (int s : {L::HTMLDoubleQuotedString, L::HTMLSingleQuotedString})
+            fLexer->setColor(c.String, s);
+        fLexer->setColor(c.Comment, L::HTMLComment);
+    }
+
+    setPaper(base);
+    setColor(text);
+    setCaretForegroundColor(text);
+    setSelectionBackgroundColor(pal.color(QPalette::Highlight));
+    setSelectionForegroundColor(pal.color(QPalette::HighlightedText));
+    const QColor margin = pal.color(QPalette::Window);
+    setMarginsBackgroundColor(margin);
+    setMarginsForegroundColor(pal.color(QPalette::WindowText));
+    setFoldMarginColors(margin, margin);
+    setMatchedBraceBackgroundColor(dark ? QColor(0x3a, 0x5f, 0x3a) : QColor(0xc0, 0xff, 0xc0));
+    setMatchedBraceForegroundColor(text);
+    setUnmatchedBraceForegroundColor(dark ? QColor(0xff, 0x70, 0x70) : QColor(0xc0, 0x00, 0x00));
+    const QColor errorTint = dark ? QColor(0x5a, 0x20, 0x20) : QColor(0xff, 0xc0, 0xc0);
+    setMarkerBackgroundColor(errorTint, fErrorBackground);
+    setMarkerBackgroundColor(QColor(0xc0, 0x00, 0x00), fErrorMarker);
+    setMarkerForegroundColor(QColor(0xc0, 0x00, 0x00), fErrorMarker);
+    fLexer->refreshProperties();
+    recolor();
+    fApplyingPalette = false;
+}
+
+void TCodeEditor::updateMarginWidth()
+{
+    setMarginWidth(0, QStringLiteral("0%1").arg(qMax(lines(), 99)));
+}

@@ -1,0 +1,61 @@
+// TCodeEditor: the PHP editor widget of the event dialogs, the add-code
+// dialog and the script editor. Highlighting follows the palette (a dark
+// theme keeps readable colours), with line numbers, folding, matching braces
+// and a completion list on Ctrl+Space filled by a provider.
+#pragma once
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QStringList>
+
+#include <functional>
+
+class QsciLexer;
+
+class TCodeEditor : public QsciScintilla
+{
+    Q_OBJECT
+
+public:
+    enum class TMode
+    {
+        PHPCode, // the whole text is PHP (event and device code)
+        PHPPage  // HTML with embedded <?php ... ?> blocks (script files)
+    };
+
+    explicit TCodeEditor(QWidget* parent = nullptr, TMode mode = TMode::PHPCode);
+
+    using TCompletionProvider = std::function<QStringList()>;
+    // The entries the completion list offers, asked each time it opens.
+    // Entries may be signatures ("name(a: Integer): Boolean"); choosing one
+    // inserts the name only.
+    void SetCompletionProvider(TCompletionProvider provider);
+    // Opens the completion list at the cursor (Ctrl+Space does the same).
+    void ShowCompletion();
+    static constexpr int kCompletionLines = 12;
+
+    // Marks 0-based lines as erroneous (a tinted background and a margin
+    // sign) until cleared.
+    void SetErrorLine(int line);
+    void ClearErrorLines();
+    QList<int> ErrorLines() const;
+
+    // The superglobal entries of the completion list, in their fixed order.
+    static QStringList SuperglobalEntries();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void applyPalette();
+    void updateMarginWidth();
+    void onCompletionChosen(const char* selection, int position);
+
+    TMode fMode;
+    QsciLexer* fLexer = nullptr;
+    TCompletionProvider fProvider;
+    int fErrorMarker = 0;
+    int fErrorBackground = 1;
+    bool fApplyingPalette = false;
+};

@@ -1,0 +1,80 @@
+// The shared PHP code editor: the completion list (order, height, what a
+// chosen signature inserts), error lines, and colours that follow a dark
+// palette.
+#include "script/code_editor.h"
+
+#include <Qsci/qscilexerhtml.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString currentCompletion(TCodeEditor& e)
+{
+    QByteArray buffer(512, '\0');
+    e.SendScintilla(QsciScintillaBase::SCI_AUTOCGETCURRENTTEXT, 0UL, buffer.data());
+    return QString::fromUtf8(buffer.constData());
+}
+
+} // namespace
+
+TEST(CodeEditor, CompletionOffersTheProviderListAndInsertsOnlyTheName)
+{
+    TCodeEditor e;
+    e.resize(600, 400);
+    e.show();
+    EXPECT_EQ(TCodeEditor::SuperglobalEntries().size(), 24);
+    EXPECT_EQ(TCodeEditor::SuperglobalEntries().first(), "$_HVT['SELF']");
+    const QStringList entries =
+        TCodeEditor::SuperglobalEntries() + QStringList{"zeta(a: Integer): Boolean",
+                                                        "array_chunk(array: Array, size: Integer, "
+                                                        "preserve_keys: Boolean): Array"};
+    e.SetCompletionProvider([&] { return entries; });
+    e.setText("$x = array_c");
+    e.setCursorPosition(0, 12);
+    QKeyEvent ctrlSpace(QEvent::KeyPress, Qt::Key_Space, Qt::ControlModifier);
+    QApplication::sendEvent(&e, &ctrlSpace);
+    ASSERT_TRUE(e.SendScintilla(QsciScintillaBase::SCI_AUTOCACTIVE));
+    EXPECT_EQ(e.SendScintilla(QsciScintillaBase::SCI_AUTOCGETMAXHEIGHT), TCodeEditor::kCompletionLines);
+    EXPECT_EQ(currentCompletion(e), entries.last()) << "the typed prefix selects, the order stays";
+    e.SendScintilla(QsciScintillaBase::SCI_AUTOCCOMPLETE);
+    EXPECT_EQ(e.text(), "$x = array_chunk");
+
+    // A superglobal is inserted whole.
+    e.setText("$_HVT['TA");
+    e.setCursorPosition(0, 9);
+    e.ShowCompletion();
+    EXPECT_EQ(currentCompletion(e), "$_HVT['TARGET']");
+    e.SendScintilla(QsciScintillaBase::SCI_AUTOCCOMPLETE);
+    EXPECT_EQ(e.text(), "$_HVT['TARGET']");
+}
+
+TEST(CodeEditor, ErrorLinesAreMarkedAndCleared)
+{
+    TCodeEditor e;
+    e.setText("<?php\necho 1\n?>");
+    e.SetErrorLine(1);
+    e.SetErrorLine(7); // past the end: ignored
+    EXPECT_EQ(e.ErrorLines(), QList<int>{1});
+    e.ClearErrorLines();
+    EXPECT_TRUE(e.ErrorLines().isEmpty());
+}
+
+TEST(CodeEditor, ColoursFollowADarkPalette)
+{
+    TCodeEditor e;
+    QPalette dark = e.palette();
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::Text, QColor(0xdd, 0xdd, 0xdd));
+    e.setPalette(dark);
+    auto* lexer = qobject_cast<QsciLexerHTML*>(e.lexer());
+    ASSERT_NE(lexer, nullptr);
+    EXPECT_EQ(lexer->paper(QsciLexerHTML::PHPDefault), QColor(0x1e, 0x1e, 0x1e));
+    EXPECT_EQ(lexer->color(QsciLexerHTML::PHPDefault), QColor(0xdd, 0xdd, 0xdd));
+    for (int style : {int(QsciLexerHTML::PHPKeyword), int(QsciLexerHTML::PHPSingleQuotedString),
+                      int(QsciLexerHTML::PHPComment), int(QsciLexerHTML::PHPVariable)})
+        EXPECT_GT(lexer->color(style).lightnessF(), 0.45) << "style " << style << " readable on dark";
+}
