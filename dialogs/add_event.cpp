@@ -4,6 +4,7 @@
 
 #include "core/event_description.h"
 #include "core/hvt_soap_proxy.h"
+#include "core/php_code.h"
 #include "dialogs/event_condition_rule.h"
 #include "script/code_editor.h"
 #include "viewkit/console_context.h"
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -1010,15 +1012,128 @@ void TfrmAddEvent::rebuildParameterInputs()
 
 // ---- device code ------------------------------------------------------------------
 
-// The device call is written and read back by the PHP literal helper; until
-// the function list is available no function is offered, and the code stays
-// free PHP.
-QString TfrmAddEvent::generateDeviceCode() const
+namespace {
+
+const QString kTargetPlaceholder = QStringLiteral("$_HVT['TARGET']");
+
+// The first parameter is the instance the event targets; so is any other
+// parameter that names the instance.
+bool isTargetParameter(const THVTPHPFunction& f, size_t i)
 {
-    return edDeviceCode->text();
+    return i == 0 || f.Parameters[i].Description == QLatin1String("InstanceID");
 }
 
-void TfrmAddEvent::loadDeviceCall(const QString& /*script*/)
+} // namespace
+
+QString TfrmAddEvent::generateDeviceCode() const
 {
-    ChooseDeviceFunction(QString());
+    const int index = cbFunction->currentIndex() - 1;
+    if (index < 0 || index >= int(fDeviceFunctions.size()))
+        return edDeviceCode->text();
+    const THVTPHPFunction& f = fDeviceFunctions[index];
+    QStringList args;
+    for (size_t i = 0; i < f.Parameters.size(); ++i) {
+        if (isTargetParameter(f, i)) {
+            args << kTargetPlaceholder;
+            continue;
+        }
+        const THVTPHPParameterInfo& p = f.Parameters[i];
+        QWidget* input = fParameterInputs.value(qsizetype(i) - 1);
+        if (auto* cb = qobject_cast<QComboBox*>(input)) {
+            if (p.Type_ == vtBoolean)
+                args << hvt::php::Literal(cb->currentIndex() == 0);
+            else
+                args << hvt::php::Literal(qint64(std::max(0, cb->currentIndex())));
+            continue;
+        }
+        const QString text = input ? static_cast<QLineEdit*>(input)->text() : QString();
+        if (p.Type_ == vtInteger) {
+            bool ok = false;
+            const qint64 v = text.trimmed().toLongLong(&ok);
+            if (!ok)
+                fail(tr("'%1' is not a valid integer value").arg(text));
+            args << hvt::php::Literal(v);
+        } else if (p.Type_ == vtFloat) {
+            bool ok = false;
+            double v = QLocale().toDouble(text.trimmed(), &ok);
+            if (!ok)
+                v = ReadFloatText(text);
+            if (!std::isfinite(v))
+                fail(tr("'%1' is not a valid floating point value").arg(text));
+            args << hvt::php::Literal(v);
+        } else {
+            args << hvt::php::Literal(text);
+        }
+    }
+    return f.FunctionName + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QStringLiteral(");");
+}
+
+// Reads a single-line call of one of the offered functions back into the
+// parameter inputs; anything else leaves free code.
+void TfrmAddEvent::loadDeviceCall(const QString& script)
+{
+    auto freeCode = [this] { ChooseDeviceFunction(QString()); };
+    const QString code = script.trimmed();
+    const qsizetype paren = code.indexOf(QLatin1Char('('));
+    if (paren <= 0 || code.contains(QLatin1Char('\n'))) {
+        freeCode();
+        return;
+    }
+    const QString name = code.left(paren).trimmed();
+    const auto found =
+        std::find_if(fDeviceFunctions.begin(), fDeviceFunctions.end(), [&](const THVTPHPFunction& f) {
+            return f.FunctionName.compare(name, Qt::CaseInsensitive) == 0;
+        });
+    if (found == fDeviceFunctions.end()) {
+        freeCode();
+        return;
+    }
+    const THVTPHPFunction f = *found;
+    // Event code is PHP without an opening tag; the tokenizer reads text
+    // before one as HTML.
+    const QString opening = QStringLiteral("<?php ");
+    const QList<hvt::php::TCall> calls = hvt::php::FindCalls(QString(opening + code), f.FunctionName);
+    if (calls.isEmpty() || calls.front().Begin != opening.size() ||
+        calls.front().Arguments.size() != qsizetype(f.Parameters.size())) {
+        freeCode();
+        return;
+    }
+    const hvt::php::TCall call = calls.front();
+    ChooseDeviceFunction(f.FunctionName);
+    for (size_t i = 1; i < f.Parameters.size(); ++i) {
+        const hvt::php::TCallArgument& arg = call.Arguments[qsizetype(i)];
+        QWidget* input = fParameterInputs.value(qsizetype(i) - 1);
+        if (isTargetParameter(f, i))
+            continue;
+        if (!arg.IsLiteral || !input) {
+            freeCode();
+            return;
+        }
+        const THVTPHPParameterInfo& p = f.Parameters[i];
+        const QVariant v = arg.Value;
+        if (auto* cb = qobject_cast<QComboBox*>(input)) {
+            if (p.Type_ == vtBoolean) {
+                cb->setCurrentIndex(v.typeId() == QMetaType::Bool && v.toBool() ? 0 : 1);
+            } else {
+                const qint64 position = v.toLongLong();
+                if (v.typeId() != QMetaType::LongLong || position < 0 || position >= cb->count()) {
+                    freeCode();
+                    return;
+                }
+                cb->setCurrentIndex(int(position));
+            }
+            continue;
+        }
+        auto* edit = static_cast<QLineEdit*>(input);
+        if (p.Type_ == vtInteger && v.typeId() == QMetaType::LongLong)
+            edit->setText(QString::number(v.toLongLong()));
+        else if (p.Type_ == vtFloat && (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong))
+            edit->setText(QLocale().toString(v.toDouble()));
+        else if (p.Type_ != vtInteger && p.Type_ != vtFloat && v.typeId() == QMetaType::QString)
+            edit->setText(v.toString());
+        else {
+            freeCode();
+            return;
+        }
+    }
 }

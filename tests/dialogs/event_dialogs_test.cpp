@@ -14,9 +14,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <QTreeWidget>
@@ -236,6 +238,83 @@ TEST_F(EventDialogsTest, TwoConditionsAreKeptWhenTheTriggerIsEdited)
     const QStringList sent = calls();
     EXPECT_TRUE(sent.contains("HVT_SetEventTrigger " + n(e) + " 0 " + n(v)));
     EXPECT_FALSE(sent.join('\n').contains("Condition")) << sent.join('\n').toStdString();
+}
+
+// ---- device calls ------------------------------------------------------------
+
+namespace {
+
+THVTPHPParameterInfo param(const char* description, THVTVarType type, QStringList enumeration = {})
+{
+    return {QString::fromLatin1(description), type, enumeration};
+}
+
+std::vector<THVTPHPFunction> deviceFunctions(THVTID)
+{
+    THVTPHPFunction say{"ZZ_Say",
+                        {param("InstanceID", vtInteger), param("Text", vtString), param("Level", vtFloat),
+                         param("Loud", vtBoolean), param("Voice", vtInteger, {"Low", "High"}),
+                         param("Count", vtInteger)},
+                        param("Result", vtBoolean)};
+    THVTPHPFunction kernel{"HVT_Hidden", {param("InstanceID", vtInteger)}, {}};
+    THVTPHPFunction off{"AA_Off", {param("InstanceID", vtInteger)}, {}};
+    return {say, kernel, off};
+}
+
+} // namespace
+
+TEST_F(EventDialogsTest, DeviceCallsAreGeneratedAndReadBackWithSafeLiterals)
+{
+    const int light = HVT_CreateInstance("{C4E2A9D7-1B58-4F3E-8A06-D9B7E1C3F528}");
+    const int v = variable(vtInteger, "V");
+    open();
+    TfrmAddEvent::SetFunctionSource(deviceFunctions);
+    const QString generated = "ZZ_Say($_HVT['TARGET'], 'a\"b, \\'c\\' \\\\', 2.5, false, 1, -7);";
+    answer<TfrmAddEvent>([&](TfrmAddEvent& w) {
+        EXPECT_EQ(w.GetAction(), eaExecuteDevice);
+        EXPECT_EQ(w.DeviceFunctionNames(), (QStringList{"AA_Off", "ZZ_Say"})) << "sorted, no HVT_";
+        picks.push_back(THVTID(v));
+        w.btnSelectTriggerVariable->click();
+        w.Next();
+        w.ChooseDeviceFunction("ZZ_Say");
+        EXPECT_EQ(w.pnlParameters->findChildren<QWidget*>(QRegularExpression("^edParameter")).size(), 5);
+        w.pnlParameters->findChild<QLineEdit*>("edParameter1")->setText("a\"b, 'c' \\");
+        w.pnlParameters->findChild<QLineEdit*>("edParameter2")->setText(QLocale().toString(2.5));
+        w.pnlParameters->findChild<QComboBox*>("edParameter3")->setCurrentIndex(1);
+        w.pnlParameters->findChild<QComboBox*>("edParameter4")->setCurrentIndex(1);
+        w.pnlParameters->findChild<QLineEdit*>("edParameter5")->setText("x");
+        w.Confirm();
+        EXPECT_EQ(TDialogScript::Texts().last(), "'x' is not a valid integer value");
+        w.pnlParameters->findChild<QLineEdit*>("edParameter5")->setText("-7");
+        w.Confirm();
+        EXPECT_EQ(w.GetEventScript(), generated);
+        return w.result();
+    });
+    const THVTID id = AddEvent(nullptr, etTrigger, THVTID(light), true);
+    ASSERT_NE(id, 0);
+    EXPECT_TRUE(calls().contains("HVT_SetEventScript " + n(id) + " " + generated));
+
+    // Read back: the same inputs; a call of an unknown function stays free code.
+    open();
+    answer<TfrmAddEvent>([&](TfrmAddEvent& w) {
+        EXPECT_EQ(w.ChosenDeviceFunction(), "ZZ_Say");
+        EXPECT_EQ(w.pnlParameters->findChild<QLineEdit*>("edParameter1")->text(), "a\"b, 'c' \\");
+        EXPECT_EQ(w.pnlParameters->findChild<QLineEdit*>("edParameter2")->text(), QLocale().toString(2.5));
+        EXPECT_EQ(w.pnlParameters->findChild<QComboBox*>("edParameter3")->currentIndex(), 1);
+        EXPECT_EQ(w.pnlParameters->findChild<QComboBox*>("edParameter4")->currentIndex(), 1);
+        EXPECT_EQ(w.pnlParameters->findChild<QLineEdit*>("edParameter5")->text(), "-7");
+        for (const char* other :
+             {"XX_Unknown($_HVT['TARGET']);", "ZZ_Say($_HVT['TARGET'], $a, 1.0, true, 0, 1);",
+              "ZZ_Say($_HVT['TARGET']);\necho 1;"}) {
+            w.SetEventScript(other);
+            EXPECT_EQ(w.ChosenDeviceFunction(), "") << other;
+            EXPECT_EQ(w.GetEventScript(), other);
+        }
+        return int(QDialog::Rejected);
+    });
+    EditEvent(nullptr, id);
+    EXPECT_EQ(calls(), QStringList());
+    TfrmAddEvent::SetFunctionSource({});
 }
 
 // ---- rules ---------------------------------------------------------------------
