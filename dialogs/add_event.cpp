@@ -699,7 +699,7 @@ QWidget* TfrmAddEvent::buildActionPage()
     auto* layout = new QVBoxLayout(page);
     auto* form = new QFormLayout;
     auto* targetRow = new QHBoxLayout;
-    edTarget = new QLineEdit(page);
+    edTarget = new QLineEdit(tr("None"), page);
     edTarget->setObjectName(QStringLiteral("edTarget"));
     edTarget->setReadOnly(true);
     btnSelectTarget = new QPushButton(tr("Select"), page);

@@ -5,9 +5,11 @@
 #include "core/hvt_soap_proxy.h"
 #include "viewkit/console_context.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QIcon>
 #include <QLabel>
+#include <QStyle>
 #include <QTime>
 #include <QTreeWidgetItem>
 
@@ -66,15 +68,16 @@ inline QString locationOf(THVTID id)
     return p ? p->GetLocation(id) : QString();
 }
 
-// An edit or delete cell of a table: the theme's icon, else the text.
-inline void setActionCell(QTreeWidgetItem* item, int column, const char* theme, const QString& fallback)
+// An edit or delete cell of a table: the theme's icon, else the style's
+// own; the text as its tooltip.
+inline void setActionCell(QTreeWidgetItem* item, int column, const char* theme, const QString& text)
 {
-    const QIcon icon = QIcon::fromTheme(QLatin1String(theme));
-    if (icon.isNull())
-        item->setText(column, fallback);
-    else
-        item->setIcon(column, icon);
-    item->setToolTip(column, fallback);
+    const bool remove = qstrcmp(theme, "edit-delete") == 0;
+    item->setIcon(column,
+                  QIcon::fromTheme(QLatin1String(theme), QApplication::style()->standardIcon(
+                                                             remove ? QStyle::SP_DialogDiscardButton
+                                                                    : QStyle::SP_FileDialogDetailedView)));
+    item->setToolTip(column, text);
 }
 
 } // namespace hvt::event_wizard
