@@ -7,6 +7,7 @@
 #include "core/php_code.h"
 #include "dialogs/event_condition_rule.h"
 #include "script/code_editor.h"
+#include "script/function_cache.h"
 #include "viewkit/console_context.h"
 #include "viewkit/main_interface.h"
 #include "viewkit/message_dlg.h"
@@ -39,9 +40,14 @@
 
 namespace {
 
+std::vector<THVTPHPFunction> cachedFunctions(THVTID instanceID)
+{
+    return TFunctionCache::instance().FunctionsOfInstance(instanceID);
+}
+
 TfrmAddEvent::TFunctionSource& functionSource()
 {
-    static TfrmAddEvent::TFunctionSource source;
+    static TfrmAddEvent::TFunctionSource source = cachedFunctions;
     return source;
 }
 
@@ -55,7 +61,7 @@ using namespace hvt::event_wizard;
 
 void TfrmAddEvent::SetFunctionSource(TFunctionSource source)
 {
-    functionSource() = std::move(source);
+    functionSource() = source ? std::move(source) : cachedFunctions;
 }
 
 TfrmAddEvent::TfrmAddEvent(bool edit, QWidget* parent)
@@ -938,9 +944,9 @@ void TfrmAddEvent::rebuildDeviceFunctions()
 {
     fDeviceFunctions.clear();
     const THVTObject* o = fTarget ? mirrorObject(fTarget) : nullptr;
-    if (o && o->ObjectType == otInstance && functionSource()) {
+    if (o && o->ObjectType == otInstance) {
         for (THVTPHPFunction& f : functionSource()(fTarget))
-            if (!f.FunctionName.startsWith(QLatin1String("HVT_")))
+            if (TFunctionCache::IsActionFunction(f))
                 fDeviceFunctions.push_back(std::move(f));
         std::sort(fDeviceFunctions.begin(), fDeviceFunctions.end(),
                   [](const THVTPHPFunction& a, const THVTPHPFunction& b) {

@@ -60,7 +60,7 @@ public:
     ~TfrmAddEvent() override;
 
     // Where the device functions of an instance come from (the function
-    // cache in the console; tests give their own).
+    // cache unless a test gives its own; an empty source restores it).
     using TFunctionSource = std::function<std::vector<THVTPHPFunction>(THVTID instanceID)>;
     static void SetFunctionSource(TFunctionSource source);
 

@@ -1,5 +1,8 @@
 #include "script/code_editor.h"
 
+#include "script/function_cache.h"
+#include "viewkit/message_dlg.h"
+
 #include <Qsci/qscilexerhtml.h>
 
 #include <QEvent>
@@ -76,22 +79,15 @@ TCodeEditor::TCodeEditor(QWidget* parent, TMode mode) : QsciScintilla(parent), f
             [this](const char* selection, int position) { onCompletionChosen(selection, position); });
 
     connect(this, &QsciScintilla::linesChanged, this, [this] { updateMarginWidth(); });
-    fProvider = [] { return SuperglobalEntries(); };
+    // The server's functions are fetched when the list first opens (and
+    // again after the cache was invalidated).
+    fProvider = [] {
+        TFunctionCache& cache = TFunctionCache::instance();
+        cache.Refresh();
+        return cache.CompletionList();
+    };
     applyPalette();
     updateMarginWidth();
-}
-
-QStringList TCodeEditor::SuperglobalEntries()
-{
-    static const char* const keys[] = {"SELF",      "SENDER",     "VALUE",      "OLDVALUE",  "VARIABLE",
-                                       "EVENT",     "TRIGGER",    "TARGET",     "ACTION",    "INSTANCE",
-                                       "THREAD",    "FORM",       "COMPONENT",  "DIRECTION", "DURATION",
-                                       "STATUS",    "STATUSTEXT", "CONNECTION", "DATA",      "CONFIGURATOR",
-                                       "INSTANCE2", "CLIENTIP",   "CLIENTPORT", "INSTANCES"};
-    QStringList out;
-    for (const char* k : keys)
-        out << QStringLiteral("$_HVT['%1']").arg(QLatin1String(k));
-    return out;
 }
 
 void TCodeEditor::SetCompletionProvider(TCompletionProvider provider)
@@ -101,8 +97,8 @@ void TCodeEditor::SetCompletionProvider(TCompletionProvider provider)
 
 void TCodeEditor::ShowCompletion()
 {
-    const QStringList entries = fProvider ? fProvider() : QStringList();
-    if (entries.isEmpty())
+    QStringList entries;
+    if (!fProvider || !Guarded([&] { entries = fProvider(); }, this) || entries.isEmpty())
         return;
     const long pos = SendScintilla(SCI_GETCURRENTPOS);
     long start = pos;

@@ -26,9 +26,9 @@ public:
     explicit TCodeEditor(QWidget* parent = nullptr, TMode mode = TMode::PHPCode);
 
     using TCompletionProvider = std::function<QStringList()>;
-    // The entries the completion list offers, asked each time it opens.
-    // Entries may be signatures ("name(a: Integer): Boolean"); choosing one
-    // inserts the name only.
+    // The entries the completion list offers, asked each time it opens (by
+    // default the function cache's list). Entries may be signatures
+    // ("name(a: Integer): Boolean"); choosing one inserts the name only.
     void SetCompletionProvider(TCompletionProvider provider);
     // Opens the completion list at the cursor (Ctrl+Space does the same).
     void ShowCompletion();
@@ -39,9 +39,6 @@ public:
     void SetErrorLine(int line);
     void ClearErrorLines();
     QList<int> ErrorLines() const;
-
-    // The superglobal entries of the completion list, in their fixed order.
-    static QStringList SuperglobalEntries();
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -11,6 +11,7 @@
 #include "dialogs/event_condition_rule.h"
 #include "dialogs/view_event_info.h"
 #include "script/code_editor.h"
+#include "script/function_cache.h"
 #include "viewkit/console_context.h"
 
 #include <QApplication>
@@ -152,7 +153,7 @@ int main(int argc, char** argv)
         e.setText(QStringLiteral("<?php\n// Switch the lamp\nif ($_HVT['VALUE'] > 20) {\n    SetValue(12, "
                                  "'on');\n}\n$x = array_c"));
         e.SetCompletionProvider([] {
-            return TCodeEditor::SuperglobalEntries() +
+            return TFunctionCache::SuperGlobals() +
                    QStringList{
                        QStringLiteral("array_chunk(array: Array, size: Integer, preserve_keys: Boolean): "
                                       "Array"),

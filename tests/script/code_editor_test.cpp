@@ -2,6 +2,7 @@
 // chosen signature inserts), error lines, and colours that follow a dark
 // palette.
 #include "script/code_editor.h"
+#include "script/function_cache.h"
 
 #include <Qsci/qscilexerhtml.h>
 
@@ -26,12 +27,10 @@ TEST(CodeEditor, CompletionOffersTheProviderListAndInsertsOnlyTheName)
     TCodeEditor e;
     e.resize(600, 400);
     e.show();
-    EXPECT_EQ(TCodeEditor::SuperglobalEntries().size(), 24);
-    EXPECT_EQ(TCodeEditor::SuperglobalEntries().first(), "$_HVT['SELF']");
     const QStringList entries =
-        TCodeEditor::SuperglobalEntries() + QStringList{"zeta(a: Integer): Boolean",
-                                                        "array_chunk(array: Array, size: Integer, "
-                                                        "preserve_keys: Boolean): Array"};
+        TFunctionCache::SuperGlobals() + QStringList{"zeta(a: Integer): Boolean",
+                                                     "array_chunk(array: Array, size: Integer, "
+                                                     "preserve_keys: Boolean): Array"};
     e.SetCompletionProvider([&] { return entries; });
     e.setText("$x = array_c");
     e.setCursorPosition(0, 12);
