@@ -154,3 +154,9 @@ QString HVT_GetConfigurationForParent(int instanceID);
 
 // Function list: descriptions of script functions by name, in request order.
 nlohmann::json HVT_GetFunctions(const nlohmann::json& functionNames);
+
+// Server settings and diagnostics: security, script threads and timers.
+int HVT_GetSecurityMode();
+bool HVT_SetSecurity(int mode, const QString& password);
+nlohmann::json HVT_GetScriptThreads();
+nlohmann::json HVT_GetTimers();
