@@ -556,3 +556,25 @@ bool HVT_SetEventScheduleGroupPoint(int eventID, int groupID, int pointID, int s
     return hvt::CallTyped<bool>("HVT_SetEventScheduleGroupPoint", eventID, groupID, pointID, startHour,
                                 startMinute, startSecond, actionID);
 }
+
+// Server settings and diagnostics.
+int HVT_GetSecurityMode()
+{
+    return hvt::CallTyped<int>("HVT_GetSecurityMode");
+}
+
+bool HVT_SetSecurity(int mode, const QString& password)
+{
+    return hvt::CallTyped<bool>("HVT_SetSecurity", mode, password);
+}
+
+// The list calls take one parameter, an empty array: "all of them".
+nlohmann::json HVT_GetScriptThreads()
+{
+    return hvt::CallTyped<nlohmann::json>("HVT_GetScriptThreads", nlohmann::json::array());
+}
+
+nlohmann::json HVT_GetTimers()
+{
+    return hvt::CallTyped<nlohmann::json>("HVT_GetTimers", nlohmann::json::array());
+}

@@ -168,3 +168,8 @@ bool HVT_SetEventScheduleAction(int eventID, int actionID, const QString& name, 
                                 const QString& scriptText);
 bool HVT_SetEventScheduleGroupPoint(int eventID, int groupID, int pointID, int startHour, int startMinute,
                                     int startSecond, int actionID);
+// Server settings and diagnostics: security, script threads and timers.
+int HVT_GetSecurityMode();
+bool HVT_SetSecurity(int mode, const QString& password);
+nlohmann::json HVT_GetScriptThreads();
+nlohmann::json HVT_GetTimers();

@@ -16,4 +16,5 @@ void RegisterMonitorViews()
     view.Position = 1;
     view.ViewClass = [] { return new TfrmViewMessage; };
     TViewHandler::instance().AddView(view);
+    RegisterDiagnosticViews();
 }

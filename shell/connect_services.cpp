@@ -2,11 +2,14 @@
 
 #include "connect/connection_login.h"
 #include "connect/connection_manage_server.h"
+#include "connect/connection_wizard.h"
 #include "connect/server_list.h"
 #include "shell/server_connection.h"
 #include "viewkit/message_dlg.h"
 
 #include <QCoreApplication>
+
+#include <memory>
 
 namespace {
 
@@ -43,8 +46,33 @@ void InstallConnectServices(TServerList& servers)
             return std::nullopt;
         return stored(servers, index);
     };
-    s.ChooseServer = [&servers](QWidget* parent, const TServerConnection* failed,
-                                int failedIndex) -> std::optional<TStoredServer> {
+    // A start without a server chooses in the connection wizard (and comes
+    // back to it after a failed attempt); a start that named a server never
+    // searches the network and offers the stored list instead.
+    auto wizardStart = std::make_shared<bool>(false);
+    s.ChooseServer = [&servers, wizardStart](QWidget* parent, const TServerConnection* failed,
+                                             int failedIndex) -> std::optional<TStoredServer> {
+        if (!failed)
+            *wizardStart = true;
+        if (*wizardStart) {
+            TWizardOptions options = ConnectionWizardDefaults();
+            if (failed)
+                options.Prompt = QCoreApplication::translate(
+                                     "ConnectServices", "The console is not connected to %1 (%2). Choose a "
+                                                        "server to connect to, or cancel to quit.")
+                                     .arg(ServerDisplayName(*failed), ServerDisplayAddress(*failed));
+            const std::optional<TWizardChoice> choice = RunConnectionWizard(servers, options, parent);
+            if (!choice)
+                return std::nullopt;
+            if (choice->Index >= 0 && choice->Index < int(servers.GetServers().size()))
+                return stored(servers, choice->Index);
+            TStoredServer found;
+            found.Name = choice->Name;
+            found.Host = choice->Host;
+            found.Port = choice->Port;
+            found.UseSSL = choice->UseSSL;
+            return found;
+        }
         TChooseServerOptions options;
         options.AcceptText = QCoreApplication::translate("ConnectServices", "Connect");
         options.RejectText = QCoreApplication::translate("ConnectServices", "Quit");
