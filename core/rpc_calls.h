@@ -154,3 +154,20 @@ QString HVT_GetConfigurationForParent(int instanceID);
 
 // Function list: descriptions of script functions by name, in request order.
 nlohmann::json HVT_GetFunctions(const nlohmann::json& functionNames);
+
+// Maintenance pages: module control and skin control repositories.
+nlohmann::json MC_GetModuleList(int moduleControlID);
+nlohmann::json MC_GetModuleRepositoryInfo(int moduleControlID, const QString& moduleName);
+bool MC_IsModuleValid(int moduleControlID, const QString& moduleName);
+bool MC_CreateModule(int moduleControlID, const QString& moduleURL);
+bool MC_IsModuleUpdateAvailable(int moduleControlID, const QString& moduleName);
+nlohmann::json MC_GetModuleRepositoryRemoteBranchList(int moduleControlID, const QString& moduleName);
+bool MC_UpdateModuleRepositoryBranch(int moduleControlID, const QString& moduleName, const QString& branch);
+bool MC_IsModuleClean(int moduleControlID, const QString& moduleName);
+bool MC_RevertModule(int moduleControlID, const QString& moduleName);
+bool MC_UpdateModule(int moduleControlID, const QString& moduleName);
+bool MC_DeleteModule(int moduleControlID, const QString& moduleName);
+bool SC_CreateSkin(int skinControlID, const QString& skinURL);
+nlohmann::json SC_GetSkinRepositoryInfo(int skinControlID, const QString& skinName);
+bool SC_UpdateSkin(int skinControlID, const QString& skinName);
+bool SC_DeleteSkin(int skinControlID, const QString& skinName);

@@ -1,0 +1,12 @@
+#include "config/pages/maintenance_pages.h"
+
+#include "config/pages/module_control.h"
+#include "config/property_page.h"
+
+void RegisterMaintenancePages()
+{
+    auto& pages = TPropertyPageHandler::instance();
+    pages.AddPropertyPage({QStringLiteral("Module Control"), [](QWidget* owner, THVTID id) {
+                               return static_cast<TPropertyPageFrame*>(new TfrmPModuleControl(owner, id));
+                           }});
+}
