@@ -1,6 +1,7 @@
 #include "config/pages/maintenance_pages.h"
 
 #include "config/pages/module_control.h"
+#include "config/pages/skin_control.h"
 #include "config/property_page.h"
 
 void RegisterMaintenancePages()
@@ -8,5 +9,8 @@ void RegisterMaintenancePages()
     auto& pages = TPropertyPageHandler::instance();
     pages.AddPropertyPage({QStringLiteral("Module Control"), [](QWidget* owner, THVTID id) {
                                return static_cast<TPropertyPageFrame*>(new TfrmPModuleControl(owner, id));
+                           }});
+    pages.AddPropertyPage({QStringLiteral("Skin Control"), [](QWidget* owner, THVTID id) {
+                               return static_cast<TPropertyPageFrame*>(new TfrmPSkinControl(owner, id));
                            }});
 }
