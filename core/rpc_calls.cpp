@@ -583,4 +583,22 @@ bool SC_DeleteSkin(int skinControlID, const QString& skinName)
 nlohmann::json HVT_GetFunctions(const nlohmann::json& functionNames)
 {
     return hvt::CallTyped<nlohmann::json>("HVT_GetFunctions", functionNames);
+nlohmann::json AC_GetAggregationVariables(int archiveControlID, bool calculateStatistics)
+{
+    return hvt::CallTyped<nlohmann::json>("AC_GetAggregationVariables", archiveControlID, calculateStatistics);
+}
+
+bool AC_ChangeVariableID(int archiveControlID, int oldVariableID, int newVariableID)
+{
+    return hvt::CallTyped<bool>("AC_ChangeVariableID", archiveControlID, oldVariableID, newVariableID);
+}
+
+bool AC_ReAggregateVariable(int archiveControlID, int variableID)
+{
+    return hvt::CallTyped<bool>("AC_ReAggregateVariable", archiveControlID, variableID);
+}
+
+bool AC_DeleteVariableData(int archiveControlID, int variableID, qint64 startTime, qint64 endTime)
+{
+    return hvt::CallTyped<bool>("AC_DeleteVariableData", archiveControlID, variableID, startTime, endTime);
 }

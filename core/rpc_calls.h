@@ -171,3 +171,9 @@ bool SC_CreateSkin(int skinControlID, const QString& skinURL);
 nlohmann::json SC_GetSkinRepositoryInfo(int skinControlID, const QString& skinName);
 bool SC_UpdateSkin(int skinControlID, const QString& skinName);
 bool SC_DeleteSkin(int skinControlID, const QString& skinName);
+
+// Archive control page: the archive's variables and their maintenance.
+nlohmann::json AC_GetAggregationVariables(int archiveControlID, bool calculateStatistics);
+bool AC_ChangeVariableID(int archiveControlID, int oldVariableID, int newVariableID);
+bool AC_ReAggregateVariable(int archiveControlID, int variableID);
+bool AC_DeleteVariableData(int archiveControlID, int variableID, qint64 startTime, qint64 endTime);
