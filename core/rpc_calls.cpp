@@ -504,6 +504,8 @@ nlohmann::json HVT_GetModuleListByType(int moduleType)
 QString HVT_GetConfigurationForParent(int instanceID)
 {
     return hvt::CallTyped<QString>("HVT_GetConfigurationForParent", instanceID);
+}
+
 nlohmann::json MC_GetModuleList(int moduleControlID)
 {
     return hvt::CallTyped<nlohmann::json>("MC_GetModuleList", moduleControlID);
@@ -531,7 +533,8 @@ bool MC_IsModuleUpdateAvailable(int moduleControlID, const QString& moduleName)
 
 nlohmann::json MC_GetModuleRepositoryRemoteBranchList(int moduleControlID, const QString& moduleName)
 {
-    return hvt::CallTyped<nlohmann::json>("MC_GetModuleRepositoryRemoteBranchList", moduleControlID, moduleName);
+    return hvt::CallTyped<nlohmann::json>("MC_GetModuleRepositoryRemoteBranchList", moduleControlID,
+                                          moduleName);
 }
 
 bool MC_UpdateModuleRepositoryBranch(int moduleControlID, const QString& moduleName, const QString& branch)
@@ -585,7 +588,8 @@ nlohmann::json HVT_GetFunctions(const nlohmann::json& functionNames)
     return hvt::CallTyped<nlohmann::json>("HVT_GetFunctions", functionNames);
 nlohmann::json AC_GetAggregationVariables(int archiveControlID, bool calculateStatistics)
 {
-    return hvt::CallTyped<nlohmann::json>("AC_GetAggregationVariables", archiveControlID, calculateStatistics);
+    return hvt::CallTyped<nlohmann::json>("AC_GetAggregationVariables", archiveControlID,
+                                          calculateStatistics);
 }
 
 bool AC_ChangeVariableID(int archiveControlID, int oldVariableID, int newVariableID)

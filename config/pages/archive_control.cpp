@@ -286,7 +286,8 @@ void TfrmPArchiveControl::SortBy(int column)
         fSortColumn = column;
         fSortAscending = true;
     }
-    lvVariables->header()->setSortIndicator(fSortColumn, fSortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    lvVariables->header()->setSortIndicator(fSortColumn,
+                                            fSortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
     const THVTID selected = selectedRow() >= 0 ? variableOf(fRows[size_t(selectedRow())]) : 0;
     sortRows();
     fillList();
@@ -340,7 +341,8 @@ bool TfrmPArchiveControl::isDue(const nlohmann::json& row) const
 
 int TfrmPArchiveControl::dueCount() const
 {
-    return int(std::count_if(fRows.begin(), fRows.end(), [this](const nlohmann::json& r) { return isDue(r); }));
+    return int(
+        std::count_if(fRows.begin(), fRows.end(), [this](const nlohmann::json& r) { return isDue(r); }));
 }
 
 void TfrmPArchiveControl::setStatus(const QString& text, bool error)
@@ -358,7 +360,8 @@ void TfrmPArchiveControl::setRunning(bool running)
 
 bool TfrmPArchiveControl::startNext()
 {
-    const auto next = std::find_if(fRows.begin(), fRows.end(), [this](const nlohmann::json& r) { return isDue(r); });
+    const auto next =
+        std::find_if(fRows.begin(), fRows.end(), [this](const nlohmann::json& r) { return isDue(r); });
     if (next == fRows.end())
         return false;
     const THVTID id = variableOf(*next);
@@ -415,8 +418,9 @@ void TfrmPArchiveControl::OpeningCheck()
     const int due = dueCount();
     if (due == 0)
         return;
-    if (MessageDlg(tr("You have %1 variables that need reaggregation. Do you want do reaggregate now?").arg(due),
-                   TMsgDlgType::Confirmation, QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
+    if (MessageDlg(
+            tr("You have %1 variables that need reaggregation. Do you want do reaggregate now?").arg(due),
+            TMsgDlgType::Confirmation, QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
         return;
     setRunning(true);
     try {
@@ -431,9 +435,10 @@ void TfrmPArchiveControl::OpeningCheck()
 
 void TfrmPArchiveControl::ReaggregateAll()
 {
-    if (MessageDlg(tr("Do you really want to reaggregate all variables?\r\nThis may take a considerable amount "
-                      "of time."),
-                   TMsgDlgType::Confirmation, QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
+    if (MessageDlg(
+            tr("Do you really want to reaggregate all variables?\r\nThis may take a considerable amount "
+               "of time."),
+            TMsgDlgType::Confirmation, QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
         return;
     for (nlohmann::json& row : fRows)
         row["IsValid"] = false;
@@ -483,9 +488,10 @@ void TfrmPArchiveControl::TransferSelected()
     if (row < 0)
         return;
     const THVTID oldID = variableOf(fRows[size_t(row)]);
-    MessageDlg(tr("Please select a new variable to which the old data will be moved. The new variable must not "
-                  "beeing logged!"),
-               TMsgDlgType::Information, QMessageBox::Ok, this);
+    MessageDlg(
+        tr("Please select a new variable to which the old data will be moved. The new variable must not "
+           "beeing logged!"),
+        TMsgDlgType::Information, QMessageBox::Ok, this);
     TVarTypes types = TVarTypes::all(int(vtArray) + 1);
     if (const THVTVariable* variable = mirrorVariable(oldID))
         types = TVarTypes{variable->VariableValue.ValueType};
@@ -494,8 +500,8 @@ void TfrmPArchiveControl::TransferSelected()
     if (!main || !main->CreateSelectTree(TObjectTypes{otVariable}, types, picked))
         return;
     AC_ChangeVariableID(fInstanceID, oldID, picked);
-    MessageDlg(tr("The data has been moved to the new VariableID!"), TMsgDlgType::Information, QMessageBox::Ok,
-               this);
+    MessageDlg(tr("The data has been moved to the new VariableID!"), TMsgDlgType::Information,
+               QMessageBox::Ok, this);
     LoadList();
 }
 

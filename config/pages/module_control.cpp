@@ -71,7 +71,8 @@ TfrmPModuleControl::TfrmPModuleControl(QWidget* owner, THVTID instanceID)
 
     lvModules = new QTreeWidget(this);
     lvModules->setColumnCount(colCount);
-    lvModules->setHeaderLabels({tr("Module"), tr("URL"), QString(), tr("Branch"), QString(), QString(), QString()});
+    lvModules->setHeaderLabels(
+        {tr("Module"), tr("URL"), QString(), tr("Branch"), QString(), QString(), QString()});
     lvModules->setRootIsDecorated(false);
     lvModules->setUniformRowHeights(true);
     lvModules->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -219,8 +220,8 @@ void TfrmPModuleControl::CellClicked(int index, int column)
         if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
             if (MessageDlg(tr("Only HTTP/HTTPS repositories can be opened in your web browser!\r\n"
                               "Do you want to place the URL into your clipboard?"),
-                           TMsgDlgType::Confirmation, QMessageBox::Yes | QMessageBox::No, this) ==
-                QMessageBox::Yes)
+                           TMsgDlgType::Confirmation, QMessageBox::Yes | QMessageBox::No,
+                           this) == QMessageBox::Yes)
                 QGuiApplication::clipboard()->setText(address);
             return;
         }

@@ -25,18 +25,15 @@ QString text(const nlohmann::json& object, const char* member)
     const auto it = object.find(member);
     if (it == object.end() || it->is_null())
         return QString();
-    return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
+    return it->is_string() ? QString::fromStdString(it->get<std::string>())
+                           : QString::fromStdString(it->dump());
 }
 
 // What stands in for a skin whose information cannot be read.
 nlohmann::json substitute(const QString& name)
 {
-    return {{"SkinName", name.toStdString()},
-            {"SkinAuthor", "-"},
-            {"SkinVersion", "-"},
-            {"SkinCompatible", false},
-            {"SkinURL", ""},
-            {"SkinGIT", ""}};
+    return {{"SkinName", name.toStdString()}, {"SkinAuthor", "-"}, {"SkinVersion", "-"},
+            {"SkinCompatible", false},        {"SkinURL", ""},     {"SkinGIT", ""}};
 }
 
 } // namespace
@@ -157,7 +154,7 @@ void TfrmPSkinControl::repaintList()
         item->setText(colAuthor, text(row.Skin, "SkinAuthor"));
         const auto icons = row.Skin.find("SkinIcons");
         item->setText(colIcons, icons != row.Skin.end() && icons->is_array() ? QString::number(icons->size())
-                                                                              : QStringLiteral("-"));
+                                                                             : QStringLiteral("-"));
         item->setText(colVersion, text(row.Skin, "SkinVersion"));
         if (row.Repository) {
             const bool news =

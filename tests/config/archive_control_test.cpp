@@ -22,9 +22,13 @@ using json = nlohmann::json;
 
 json row(int id, bool active, bool valid, qint64 records = 10)
 {
-    return {{"VariableID", id},         {"AggregationActive", active}, {"IsValid", valid},
-            {"FirstTime", records ? 1700000000 : 0}, {"LastTime", records ? 1700086400 : 0},
-            {"RecordCount", records},   {"RecordSize", records * 16}};
+    return {{"VariableID", id},
+            {"AggregationActive", active},
+            {"IsValid", valid},
+            {"FirstTime", records ? 1700000000 : 0},
+            {"LastTime", records ? 1700086400 : 0},
+            {"RecordCount", records},
+            {"RecordSize", records * 16}};
 }
 
 } // namespace
@@ -121,8 +125,8 @@ TEST_F(ArchivePageTest, OpeningRunFollowsOnlyTheNoticeOfTheRunningVariable)
     // Due: the two floats and the boolean that are not valid. Not due: the
     // string, the valid one, the one without aggregation, the vanished one.
     TDialogScript::PushAnswer(QMessageBox::Yes);
-    Page* page = makeArchivePage({row(outside, true, false), row(kitchen, true, false), row(text, true, false),
-                                  row(door, false, false), row(65000, true, false)},
+    Page* page = makeArchivePage({row(outside, true, false), row(kitchen, true, false),
+                                  row(text, true, false), row(door, false, false), row(65000, true, false)},
                                  true);
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->Running(); }, 3000));
@@ -143,7 +147,8 @@ TEST_F(ArchivePageTest, OpeningRunFollowsOnlyTheNoticeOfTheRunningVariable)
     // error turns it red. Notices from elsewhere, or about another
     // variable, do not move the run on.
     log(*page, KL_MESSAGE, "Reaggregation for VariableID #" + n(kitchen) + " started (10 records)");
-    EXPECT_EQ(page->lblStatus->text(), "> Reaggregation for VariableID #" + n(kitchen) + " started (10 records)");
+    EXPECT_EQ(page->lblStatus->text(),
+              "> Reaggregation for VariableID #" + n(kitchen) + " started (10 records)");
     log(*page, KL_WARNING, "Slow disk");
     EXPECT_EQ(page->lblStatus->text(), "> Slow disk");
     log(*page, KL_ERROR, "Day 3 unreadable");
@@ -206,7 +211,8 @@ TEST_F(ArchivePageTest, ListTextsColoursAndSorting)
     // without records: "Never".
     const QTreeWidgetItem* gone = list.topLevelItem(0);
     EXPECT_EQ(gone->text(Page::colVariableID), "65000");
-    for (int c : {int(Page::colFirstValue), int(Page::colLastValue), int(Page::colRecords), int(Page::colSize)})
+    for (int c :
+         {int(Page::colFirstValue), int(Page::colLastValue), int(Page::colRecords), int(Page::colSize)})
         EXPECT_EQ(gone->text(c), "Unknown") << c;
     const QTreeWidgetItem* empty = list.topLevelItem(3); // outside
     EXPECT_EQ(empty->text(Page::colFirstValue), "Never");
@@ -222,15 +228,14 @@ TEST_F(ArchivePageTest, ListTextsColoursAndSorting)
     EXPECT_EQ(column(list, Page::colVariableID).last(), n(kitchen));
     page->SortBy(Page::colVariableID);
     QStringList ids = column(list, Page::colVariableID);
-    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end(), [](const QString& x, const QString& y) {
-        return x.toInt() < y.toInt();
-    }));
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end(),
+                               [](const QString& x, const QString& y) { return x.toInt() < y.toInt(); }));
 }
 
 TEST_F(ArchivePageTest, DeleteTimespanTransferAndCleanup)
 {
-    Page* page = makeArchivePage({row(outside, true, true), row(kitchen, true, true), row(65000, true, true),
-                                  row(65001, true, true)});
+    Page* page = makeArchivePage(
+        {row(outside, true, true), row(kitchen, true, true), row(65000, true, true), row(65001, true, true)});
     ASSERT_NE(page, nullptr);
     page->LoadList();
     const QString a = n(archive);
@@ -315,4 +320,63 @@ TEST_F(ArchivePageTest, DeleteTimespanTransferAndCleanup)
     // its dialog through the main window.
     page->EditRow(0);
     EXPECT_EQ(TDialogScript::Texts().back(), "You cannot edit a non existant variable!");
+}
+
+// Against the demo server's archive: a run over the outdated variables from
+// the opening question to "Reaggregation was successful!", driven by the
+// archive's own log messages through the change stream.
+class ArchiveDemoTest : public MaintenancePageTest
+{
+protected:
+    QStringList serverArguments() const override { return {QStringLiteral("--demo")}; }
+};
+
+TEST_F(ArchiveDemoTest, RunFromTheOpeningQuestionToSuccess)
+{
+    const THVTID archive = instanceOf("{43192F0B-135B-4CE7-A0A7-1475603F3060}");
+    // Two logged number variables with history, made outdated by deleting
+    // their first record.
+    std::vector<int> outdated;
+    for (const json& r : AC_GetAggregationVariables(archive, true)) {
+        const int id = r["VariableID"].get<int>();
+        json variable;
+        try {
+            variable = hvt::CallTyped<json>("HVT_GetVariable", id);
+        } catch (const std::exception&) {
+            continue; // the archive still holds data of a deleted variable
+        }
+        if (!r["AggregationActive"].get<bool>() || r["RecordCount"].get<qint64>() < 2 ||
+            variable.value("VariableType", -1) == vtString || variable.value("VariableType", -1) < 0)
+            continue;
+        AC_DeleteVariableData(archive, id, r["FirstTime"].get<qint64>(), r["FirstTime"].get<qint64>());
+        outdated.push_back(id);
+        if (outdated.size() == 2)
+            break;
+    }
+    ASSERT_EQ(outdated.size(), 2u);
+
+    TDialogScript::PushAnswer(QMessageBox::Yes);
+    auto* page = makePage<TfrmPArchiveControl>("Archive Control", archive);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->Running(); }, 3000));
+    EXPECT_EQ(TDialogScript::Texts(),
+              QStringList{"You have 2 variables that need reaggregation. Do you want do reaggregate now?"});
+    const THVTID first = page->RunningVariable();
+    for (int poll = 0; poll < 10 && page->Running(); ++poll)
+        pump(page);
+    EXPECT_FALSE(page->Running());
+    EXPECT_EQ(TDialogScript::Texts().back(), "Reaggregation was successful!");
+
+    QStringList runs;
+    for (const QString& c : calls())
+        if (c.startsWith("AC_"))
+            runs << c;
+    const QString a = n(archive);
+    const int second = first == outdated[0] ? outdated[1] : outdated[0];
+    EXPECT_EQ(runs, QStringList({"AC_GetAggregationVariables " + a + " true",
+                                 "AC_ReAggregateVariable " + a + " " + n(first),
+                                 "AC_ReAggregateVariable " + a + " " + n(second),
+                                 "AC_GetAggregationVariables " + a + " true"}));
+    for (const json& r : page->Rows())
+        EXPECT_TRUE(!r["AggregationActive"].get<bool>() || r["IsValid"].get<bool>()) << r.dump();
 }

@@ -59,7 +59,8 @@ protected:
             ADD_FAILURE() << "no page for " << moduleName.toStdString();
             return nullptr;
         }
-        auto* page = dynamic_cast<P*>(TPropertyPageHandler::instance().CreatePage(*entry, host.get(), instance));
+        auto* page =
+            dynamic_cast<P*>(TPropertyPageHandler::instance().CreatePage(*entry, host.get(), instance));
         EXPECT_NE(page, nullptr);
         return page;
     }

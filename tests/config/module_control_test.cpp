@@ -30,7 +30,8 @@ TEST(MaskRepositoryPassword, HidesTheWholePasswordOfTheUserInformation)
         const char* why;
     } cases[] = {
         {"https://me:secret@host/repo.git", "https://me:******@host/repo.git", "plain password"},
-        {"https://me:a:b@host/repo.git", "https://me:******@host/repo.git", "a greedy pattern would show 'a:'"},
+        {"https://me:a:b@host/repo.git", "https://me:******@host/repo.git",
+         "a greedy pattern would show 'a:'"},
         {"https://me:p@ss@host/r.git", "https://me:******@host/r.git", "the last @ before the path ends it"},
         {"https://host/repo.git", "https://host/repo.git", "no user information"},
         {"https://me@host/repo.git", "https://me@host/repo.git", "a user without a password"},
@@ -49,19 +50,21 @@ TEST_F(MaintenancePageTest, ModuleControlListsRepositoriesSortedWithMaskedAddres
     Page* page = makePage<Page>("Module Control", mc);
     ASSERT_NE(page, nullptr);
     const QString id = n(mc);
-    EXPECT_EQ(calls(), QStringList({"MC_GetModuleList " + id, "MC_GetModuleRepositoryInfo " + id + " Heating Extras",
-                                    "MC_IsModuleValid " + id + " Heating Extras",
-                                    "MC_GetModuleRepositoryInfo " + id + " Weather Station",
-                                    "MC_IsModuleValid " + id + " Weather Station",
-                                    "MC_GetModuleRepositoryInfo " + id + " Local Helpers",
-                                    "MC_IsModuleValid " + id + " Local Helpers",
-                                    "MC_GetModuleRepositoryInfo " + id + " Presence Simulation",
-                                    "MC_IsModuleValid " + id + " Presence Simulation"}));
+    EXPECT_EQ(calls(),
+              QStringList({"MC_GetModuleList " + id, "MC_GetModuleRepositoryInfo " + id + " Heating Extras",
+                           "MC_IsModuleValid " + id + " Heating Extras",
+                           "MC_GetModuleRepositoryInfo " + id + " Weather Station",
+                           "MC_IsModuleValid " + id + " Weather Station",
+                           "MC_GetModuleRepositoryInfo " + id + " Local Helpers",
+                           "MC_IsModuleValid " + id + " Local Helpers",
+                           "MC_GetModuleRepositoryInfo " + id + " Presence Simulation",
+                           "MC_IsModuleValid " + id + " Presence Simulation"}));
     const QTreeWidget& list = *page->lvModules;
     EXPECT_EQ(column(list, Page::colModule),
               QStringList({"Heating Extras", "Local Helpers", "Presence Simulation", "Weather Station"}));
-    EXPECT_EQ(column(list, Page::colURL),
-              QStringList({kHeatingURL, "", "https://git.halvetra.com/modules/presence-sim.git", kWeatherURL}));
+    EXPECT_EQ(
+        column(list, Page::colURL),
+        QStringList({kHeatingURL, "", "https://git.halvetra.com/modules/presence-sim.git", kWeatherURL}));
     EXPECT_EQ(column(list, Page::colBranch), QStringList({"main", "", "main", "stable"}));
     EXPECT_TRUE(page->lblError->isHidden());
 
@@ -114,8 +117,10 @@ TEST_F(MaintenancePageTest, ModuleControlUpdateRevertsLocalChangesOnlyWhenTheUse
                                     "MC_IsModuleUpdateAvailable " + id + " Weather Station"}));
     const QTreeWidget& list = *page->lvModules;
     EXPECT_EQ(list.topLevelItem(0)->toolTip(Page::colUpdate), "An update is available");
-    EXPECT_EQ(list.topLevelItem(1)->toolTip(Page::colUpdate), "Module 'Local Helpers' is not kept in a repository");
-    EXPECT_EQ(list.topLevelItem(2)->toolTip(Page::colUpdate), "Up to date"); // the check cleared the load error
+    EXPECT_EQ(list.topLevelItem(1)->toolTip(Page::colUpdate),
+              "Module 'Local Helpers' is not kept in a repository");
+    EXPECT_EQ(list.topLevelItem(2)->toolTip(Page::colUpdate),
+              "Up to date"); // the check cleared the load error
     EXPECT_EQ(list.topLevelItem(3)->toolTip(Page::colUpdate), "Up to date");
 
     // Declining the update, then declining to lose the local changes: no

@@ -23,7 +23,8 @@ TEST_F(MaintenancePageTest, SkinControlListsSkinsAndStagesTheLoginSkinAsAJsonStr
     Page* page = makePage<Page>("Skin Control", sc);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(calls(), QStringList({"SC_GetSkinList " + id, "SC_GetSkin " + id + " Halvetra Dark",
-                                    "SC_GetSkin " + id + " Halvetra Light", "HVT_GetProperty " + id + " DefaultSkin"}));
+                                    "SC_GetSkin " + id + " Halvetra Light",
+                                    "HVT_GetProperty " + id + " DefaultSkin"}));
     const QTreeWidget& list = *page->lvSkins;
     EXPECT_EQ(column(list, Page::colSkin), QStringList({"Halvetra Dark", "Halvetra Light"}));
     EXPECT_EQ(column(list, Page::colAuthor), QStringList({"Halvetra", "Halvetra"}));
@@ -93,7 +94,8 @@ TEST_F(MaintenancePageTest, SkinControlAddsChecksUpdatesAndDeletes)
     ASSERT_FALSE(made.isEmpty());
     EXPECT_EQ(made[0], "SC_UpdateSkin " + id + " Halvetra Light");
     EXPECT_EQ(made[1], "SC_GetSkinList " + id);
-    EXPECT_EQ(TDialogScript::Texts(), QStringList({"Do you really want to update this skin?", "Update succeeded"}));
+    EXPECT_EQ(TDialogScript::Texts(),
+              QStringList({"Do you really want to update this skin?", "Update succeeded"}));
 
     // Delete: No sends nothing; Yes deletes the row.
     page->CellClicked(0, Page::colDelete);
@@ -119,7 +121,8 @@ TEST_F(MaintenancePageTest, SkinControlKeepsASkinThatCannotBeReadWithItsMessage)
     SC_DeleteSkin(sc, "Halvetra Dark");
     // SC_GetSkin of a skin the list still names fails like this:
     page->CheckForUpdates();
-    EXPECT_EQ(page->lvSkins->topLevelItem(0)->toolTip(Page::colUpdate), "Skin 'Halvetra Dark' is not installed");
+    EXPECT_EQ(page->lvSkins->topLevelItem(0)->toolTip(Page::colUpdate),
+              "Skin 'Halvetra Dark' is not installed");
     TDialogScript::Reset();
     page->CellClicked(0, Page::colUpdate);
     EXPECT_EQ(TDialogScript::Texts(), QStringList{"Skin 'Halvetra Dark' is not installed"});
