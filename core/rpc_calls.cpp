@@ -586,6 +586,8 @@ bool SC_DeleteSkin(int skinControlID, const QString& skinName)
 nlohmann::json HVT_GetFunctions(const nlohmann::json& functionNames)
 {
     return hvt::CallTyped<nlohmann::json>("HVT_GetFunctions", functionNames);
+}
+
 nlohmann::json AC_GetAggregationVariables(int archiveControlID, bool calculateStatistics)
 {
     return hvt::CallTyped<nlohmann::json>("AC_GetAggregationVariables", archiveControlID,
