@@ -3,6 +3,7 @@
 #include "config/edit_instance.h"
 #include "config/manage_configurators.h"
 #include "config/manage_forms.h"
+#include "config/pages/maintenance_pages.h"
 #include "config/property_page.h"
 #include "config/search_dialog.h"
 #include "viewkit/main_extensions.h"
@@ -42,4 +43,7 @@ void RegisterConfigViews()
         Guarded([&] { ShowExecuteInstance(parent, id); }, parent);
         return nullptr; // nothing to dock
     };
+
+    // Maintenance pages: archive control, module control, skin control.
+    RegisterMaintenancePages();
 }

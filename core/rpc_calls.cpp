@@ -506,6 +506,82 @@ QString HVT_GetConfigurationForParent(int instanceID)
     return hvt::CallTyped<QString>("HVT_GetConfigurationForParent", instanceID);
 }
 
+nlohmann::json MC_GetModuleList(int moduleControlID)
+{
+    return hvt::CallTyped<nlohmann::json>("MC_GetModuleList", moduleControlID);
+}
+
+nlohmann::json MC_GetModuleRepositoryInfo(int moduleControlID, const QString& moduleName)
+{
+    return hvt::CallTyped<nlohmann::json>("MC_GetModuleRepositoryInfo", moduleControlID, moduleName);
+}
+
+bool MC_IsModuleValid(int moduleControlID, const QString& moduleName)
+{
+    return hvt::CallTyped<bool>("MC_IsModuleValid", moduleControlID, moduleName);
+}
+
+bool MC_CreateModule(int moduleControlID, const QString& moduleURL)
+{
+    return hvt::CallTyped<bool>("MC_CreateModule", moduleControlID, moduleURL);
+}
+
+bool MC_IsModuleUpdateAvailable(int moduleControlID, const QString& moduleName)
+{
+    return hvt::CallTyped<bool>("MC_IsModuleUpdateAvailable", moduleControlID, moduleName);
+}
+
+nlohmann::json MC_GetModuleRepositoryRemoteBranchList(int moduleControlID, const QString& moduleName)
+{
+    return hvt::CallTyped<nlohmann::json>("MC_GetModuleRepositoryRemoteBranchList", moduleControlID,
+                                          moduleName);
+}
+
+bool MC_UpdateModuleRepositoryBranch(int moduleControlID, const QString& moduleName, const QString& branch)
+{
+    return hvt::CallTyped<bool>("MC_UpdateModuleRepositoryBranch", moduleControlID, moduleName, branch);
+}
+
+bool MC_IsModuleClean(int moduleControlID, const QString& moduleName)
+{
+    return hvt::CallTyped<bool>("MC_IsModuleClean", moduleControlID, moduleName);
+}
+
+bool MC_RevertModule(int moduleControlID, const QString& moduleName)
+{
+    return hvt::CallTyped<bool>("MC_RevertModule", moduleControlID, moduleName);
+}
+
+bool MC_UpdateModule(int moduleControlID, const QString& moduleName)
+{
+    return hvt::CallTyped<bool>("MC_UpdateModule", moduleControlID, moduleName);
+}
+
+bool MC_DeleteModule(int moduleControlID, const QString& moduleName)
+{
+    return hvt::CallTyped<bool>("MC_DeleteModule", moduleControlID, moduleName);
+}
+
+bool SC_CreateSkin(int skinControlID, const QString& skinURL)
+{
+    return hvt::CallTyped<bool>("SC_CreateSkin", skinControlID, skinURL);
+}
+
+nlohmann::json SC_GetSkinRepositoryInfo(int skinControlID, const QString& skinName)
+{
+    return hvt::CallTyped<nlohmann::json>("SC_GetSkinRepositoryInfo", skinControlID, skinName);
+}
+
+bool SC_UpdateSkin(int skinControlID, const QString& skinName)
+{
+    return hvt::CallTyped<bool>("SC_UpdateSkin", skinControlID, skinName);
+}
+
+bool SC_DeleteSkin(int skinControlID, const QString& skinName)
+{
+    return hvt::CallTyped<bool>("SC_DeleteSkin", skinControlID, skinName);
+}
+
 // Function list.
 nlohmann::json HVT_GetFunctions(const nlohmann::json& functionNames)
 {
@@ -577,4 +653,25 @@ nlohmann::json HVT_GetScriptThreads()
 nlohmann::json HVT_GetTimers()
 {
     return hvt::CallTyped<nlohmann::json>("HVT_GetTimers", nlohmann::json::array());
+}
+
+nlohmann::json AC_GetAggregationVariables(int archiveControlID, bool calculateStatistics)
+{
+    return hvt::CallTyped<nlohmann::json>("AC_GetAggregationVariables", archiveControlID,
+                                          calculateStatistics);
+}
+
+bool AC_ChangeVariableID(int archiveControlID, int oldVariableID, int newVariableID)
+{
+    return hvt::CallTyped<bool>("AC_ChangeVariableID", archiveControlID, oldVariableID, newVariableID);
+}
+
+bool AC_ReAggregateVariable(int archiveControlID, int variableID)
+{
+    return hvt::CallTyped<bool>("AC_ReAggregateVariable", archiveControlID, variableID);
+}
+
+bool AC_DeleteVariableData(int archiveControlID, int variableID, qint64 startTime, qint64 endTime)
+{
+    return hvt::CallTyped<bool>("AC_DeleteVariableData", archiveControlID, variableID, startTime, endTime);
 }

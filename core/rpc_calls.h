@@ -173,3 +173,25 @@ int HVT_GetSecurityMode();
 bool HVT_SetSecurity(int mode, const QString& password);
 nlohmann::json HVT_GetScriptThreads();
 nlohmann::json HVT_GetTimers();
+// Maintenance pages: module control and skin control repositories.
+nlohmann::json MC_GetModuleList(int moduleControlID);
+nlohmann::json MC_GetModuleRepositoryInfo(int moduleControlID, const QString& moduleName);
+bool MC_IsModuleValid(int moduleControlID, const QString& moduleName);
+bool MC_CreateModule(int moduleControlID, const QString& moduleURL);
+bool MC_IsModuleUpdateAvailable(int moduleControlID, const QString& moduleName);
+nlohmann::json MC_GetModuleRepositoryRemoteBranchList(int moduleControlID, const QString& moduleName);
+bool MC_UpdateModuleRepositoryBranch(int moduleControlID, const QString& moduleName, const QString& branch);
+bool MC_IsModuleClean(int moduleControlID, const QString& moduleName);
+bool MC_RevertModule(int moduleControlID, const QString& moduleName);
+bool MC_UpdateModule(int moduleControlID, const QString& moduleName);
+bool MC_DeleteModule(int moduleControlID, const QString& moduleName);
+bool SC_CreateSkin(int skinControlID, const QString& skinURL);
+nlohmann::json SC_GetSkinRepositoryInfo(int skinControlID, const QString& skinName);
+bool SC_UpdateSkin(int skinControlID, const QString& skinName);
+bool SC_DeleteSkin(int skinControlID, const QString& skinName);
+
+// Archive control page: the archive's variables and their maintenance.
+nlohmann::json AC_GetAggregationVariables(int archiveControlID, bool calculateStatistics);
+bool AC_ChangeVariableID(int archiveControlID, int oldVariableID, int newVariableID);
+bool AC_ReAggregateVariable(int archiveControlID, int variableID);
+bool AC_DeleteVariableData(int archiveControlID, int variableID, qint64 startTime, qint64 endTime);
