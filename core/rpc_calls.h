@@ -154,3 +154,14 @@ QString HVT_GetConfigurationForParent(int instanceID);
 
 // Function list: descriptions of script functions by name, in request order.
 nlohmann::json HVT_GetFunctions(const nlohmann::json& functionNames);
+
+// Archive control: logging, graph and aggregation settings, logged values.
+bool AC_SetLoggingStatus(int archiveControlID, int variableID, bool active);
+bool AC_GetGraphStatus(int archiveControlID, int variableID);
+bool AC_SetGraphStatus(int archiveControlID, int variableID, bool active);
+int AC_GetAggregationType(int archiveControlID, int variableID);
+bool AC_SetAggregationType(int archiveControlID, int variableID, int aggregationType);
+bool AC_ReAggregateVariable(int archiveControlID, int variableID);
+nlohmann::json AC_GetLoggedValues(int archiveControlID, int variableID, qint64 startTime, qint64 endTime,
+                                  int limit);
+bool AC_DeleteVariableData(int archiveControlID, int variableID, qint64 startTime, qint64 endTime);

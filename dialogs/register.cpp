@@ -3,6 +3,7 @@
 #include "dialogs/add_instance.h"
 #include "dialogs/media_dialogs.h"
 #include "dialogs/object_dialogs.h"
+#include "dialogs/variable_dialogs.h"
 #include "viewkit/main_extensions.h"
 
 void RegisterObjectDialogs()
@@ -25,4 +26,5 @@ void RegisterObjectDialogs()
     ext.AddInstance = [](QWidget* parent, THVTID parentID, const QString& compatibleGUID) {
         return AddInstance(parent, parentID, compatibleGUID);
     };
+    RegisterVariableDialogs();
 }

@@ -1,5 +1,6 @@
 #include "monitor/register.h"
 
+#include "monitor/variable_views.h"
 #include "monitor/view_message.h"
 #include "viewkit/view_registry.h"
 
@@ -16,4 +17,5 @@ void RegisterMonitorViews()
     view.Position = 1;
     view.ViewClass = [] { return new TfrmViewMessage; };
     TViewHandler::instance().AddView(view);
+    RegisterVariableViews();
 }
