@@ -7,6 +7,7 @@
 #include "viewkit/busy.h"
 #include "viewkit/console_context.h"
 #include "viewkit/main_extensions.h"
+#include "viewkit/main_interface.h"
 #include "viewkit/message_dlg.h"
 #include "viewkit/platform.h"
 #include "viewkit/view_registry.h"
@@ -109,10 +110,12 @@ void RegisterVariableDialogs()
     TMainExtensions& ext = TMainExtensions::instance();
     ext.AddVariable = [](QWidget* parent, THVTID parentID) { return AddVariable(parent, parentID); };
     ext.EditVariableView = [](THVTID id) -> QWidget* {
-        EditVariable(nullptr, id);
+        EditVariable(dynamic_cast<QWidget*>(MainInterface()), id);
         return nullptr; // a dialog, nothing to dock
     };
 
+    if (TViewHandler::instance().FindById(kViewProfiles))
+        return;
     TView view;
     view.Id = kViewProfiles;
     view.Title = QCoreApplication::translate("TfrmEditProfile", "Profile manager");
