@@ -675,3 +675,36 @@ bool AC_DeleteVariableData(int archiveControlID, int variableID, qint64 startTim
 {
     return hvt::CallTyped<bool>("AC_DeleteVariableData", archiveControlID, variableID, startTime, endTime);
 }
+
+// Archive control: logging, graph and aggregation settings, logged values.
+bool AC_SetLoggingStatus(int archiveControlID, int variableID, bool active)
+{
+    return hvt::CallTyped<bool>("AC_SetLoggingStatus", archiveControlID, variableID, active);
+}
+
+bool AC_GetGraphStatus(int archiveControlID, int variableID)
+{
+    return hvt::CallTyped<bool>("AC_GetGraphStatus", archiveControlID, variableID);
+}
+
+bool AC_SetGraphStatus(int archiveControlID, int variableID, bool active)
+{
+    return hvt::CallTyped<bool>("AC_SetGraphStatus", archiveControlID, variableID, active);
+}
+
+int AC_GetAggregationType(int archiveControlID, int variableID)
+{
+    return hvt::CallTyped<int>("AC_GetAggregationType", archiveControlID, variableID);
+}
+
+bool AC_SetAggregationType(int archiveControlID, int variableID, int aggregationType)
+{
+    return hvt::CallTyped<bool>("AC_SetAggregationType", archiveControlID, variableID, aggregationType);
+}
+
+nlohmann::json AC_GetLoggedValues(int archiveControlID, int variableID, qint64 startTime, qint64 endTime,
+                                  int limit)
+{
+    return hvt::CallTyped<nlohmann::json>("AC_GetLoggedValues", archiveControlID, variableID, startTime,
+                                          endTime, limit);
+}

@@ -195,3 +195,12 @@ nlohmann::json AC_GetAggregationVariables(int archiveControlID, bool calculateSt
 bool AC_ChangeVariableID(int archiveControlID, int oldVariableID, int newVariableID);
 bool AC_ReAggregateVariable(int archiveControlID, int variableID);
 bool AC_DeleteVariableData(int archiveControlID, int variableID, qint64 startTime, qint64 endTime);
+
+// Archive control: logging, graph and aggregation settings, logged values.
+bool AC_SetLoggingStatus(int archiveControlID, int variableID, bool active);
+bool AC_GetGraphStatus(int archiveControlID, int variableID);
+bool AC_SetGraphStatus(int archiveControlID, int variableID, bool active);
+int AC_GetAggregationType(int archiveControlID, int variableID);
+bool AC_SetAggregationType(int archiveControlID, int variableID, int aggregationType);
+nlohmann::json AC_GetLoggedValues(int archiveControlID, int variableID, qint64 startTime, qint64 endTime,
+                                  int limit);

@@ -4,6 +4,7 @@
 #include "dialogs/event_dialogs.h"
 #include "dialogs/media_dialogs.h"
 #include "dialogs/object_dialogs.h"
+#include "dialogs/variable_dialogs.h"
 #include "viewkit/main_extensions.h"
 
 void RegisterObjectDialogs()
@@ -27,4 +28,5 @@ void RegisterObjectDialogs()
         return AddInstance(parent, parentID, compatibleGUID);
     };
     RegisterEventDialogs();
+    RegisterVariableDialogs();
 }

@@ -1,5 +1,6 @@
 #include "monitor/register.h"
 
+#include "monitor/variable_views.h"
 #include "monitor/view_message.h"
 #include "viewkit/view_registry.h"
 
@@ -17,4 +18,5 @@ void RegisterMonitorViews()
     view.ViewClass = [] { return new TfrmViewMessage; };
     TViewHandler::instance().AddView(view);
     RegisterDiagnosticViews();
+    RegisterVariableViews();
 }

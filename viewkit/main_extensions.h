@@ -46,6 +46,9 @@ struct TMainExtensions
     // The change-gateway dialog (modal) for an instance; the edit-instance
     // view's toolbar opens it.
     std::function<void(QWidget* parent, THVTID instanceID)> ChangeGateway;
+    // The logged values of one variable on one day (modal), from the variable
+    // dialog and the archive page; start is a unix time on the day to show.
+    std::function<void(QWidget* parent, THVTID archiveID, THVTID variableID, qint64 start)> LoggedValuesView;
 
     static TMainExtensions& instance();
 };
