@@ -578,3 +578,19 @@ nlohmann::json HVT_GetTimers()
 {
     return hvt::CallTyped<nlohmann::json>("HVT_GetTimers", nlohmann::json::array());
 }
+
+// Generic configuration form.
+QString CC_GetURL(int connectControlID)
+{
+    return hvt::CallTyped<QString>("CC_GetURL", connectControlID);
+}
+
+QString HVT_GetLicensee()
+{
+    return hvt::CallTyped<QString>("HVT_GetLicensee");
+}
+
+QString HVT_GetScriptContent(int scriptID)
+{
+    return hvt::CallTyped<QString>("HVT_GetScriptContent", scriptID);
+}

@@ -173,3 +173,9 @@ int HVT_GetSecurityMode();
 bool HVT_SetSecurity(int mode, const QString& password);
 nlohmann::json HVT_GetScriptThreads();
 nlohmann::json HVT_GetTimers();
+
+// Generic configuration form: the connect control's address, the licensee
+// for the invitation mail, script text for the encoding repair.
+QString CC_GetURL(int connectControlID);
+QString HVT_GetLicensee();
+QString HVT_GetScriptContent(int scriptID);
