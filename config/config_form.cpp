@@ -96,10 +96,14 @@ struct TPickerKind
 };
 
 const TPickerKind kObjectPickers[] = {
-    {"SelectObject", TObjectTypes{}},           {"SelectCategory", TObjectTypes{otCategory}},
-    {"SelectInstance", TObjectTypes{otInstance}}, {"SelectVariable", TObjectTypes{otVariable}},
-    {"SelectScript", TObjectTypes{otScript}},   {"SelectEvent", TObjectTypes{otEvent}},
-    {"SelectMedia", TObjectTypes{otMedia}},     {"SelectLink", TObjectTypes{otLink}},
+    {"SelectObject", TObjectTypes{}},
+    {"SelectCategory", TObjectTypes{otCategory}},
+    {"SelectInstance", TObjectTypes{otInstance}},
+    {"SelectVariable", TObjectTypes{otVariable}},
+    {"SelectScript", TObjectTypes{otScript}},
+    {"SelectEvent", TObjectTypes{otEvent}},
+    {"SelectMedia", TObjectTypes{otMedia}},
+    {"SelectLink", TObjectTypes{otLink}},
 };
 
 const TPickerKind* objectPicker(const QString& type)
@@ -406,8 +410,9 @@ void TfrmPGeneric::buildElement(const json& element, int index, const QString& p
         slider->setMinimumWidth(220);
         c.Kind = TControl::Slider;
         c.Widget = slider;
-        c.Code = element.contains("onChange") && element["onChange"].is_string() ? fromJson(element["onChange"])
-                                                                                 : QString();
+        c.Code = element.contains("onChange") && element["onChange"].is_string()
+                     ? fromJson(element["onChange"])
+                     : QString();
         // A drag runs the code once, where it ends; clicks and keys each run it.
         auto run = GuardedSlot([this, &c, slider](auto&&...) {
             if (!c.Code.isEmpty() && !fIsLoading && !slider->isSliderDown())
@@ -417,8 +422,8 @@ void TfrmPGeneric::buildElement(const json& element, int index, const QString& p
         connect(slider, &QSlider::sliderReleased, this, run);
         connectChange(slider, &QSlider::valueChanged);
         row->addWidget(slider);
-    } else if (const TPickerKind* kind = objectPicker(type); kind || type == QStringLiteral("SelectColor") ||
-                                                             type == QStringLiteral("SelectFile")) {
+    } else if (const TPickerKind* kind = objectPicker(type);
+               kind || type == QStringLiteral("SelectColor") || type == QStringLiteral("SelectFile")) {
         addCaption();
         c.Edit = new QLineEdit(rowWidget);
         c.Edit->setObjectName(QStringLiteral("Edit") + name);
@@ -457,7 +462,8 @@ void TfrmPGeneric::buildElement(const json& element, int index, const QString& p
         if (element.contains("add") && boolOf(element["add"])) {
             c.AddButton = new QPushButton(tr("Add"), rowWidget);
             c.AddButton->setObjectName(QStringLiteral("Add") + name);
-            connect(c.AddButton, &QPushButton::clicked, list, GuardedSlot([list](auto&&...) { list->AddRow(); }));
+            connect(c.AddButton, &QPushButton::clicked, list,
+                    GuardedSlot([list](auto&&...) { list->AddRow(); }));
             auto* buttons = new QHBoxLayout;
             buttons->addWidget(c.AddButton);
             buttons->addStretch(1);
@@ -616,7 +622,8 @@ void TfrmPGeneric::LoadConfig(json config)
         const json& v = *it;
         switch (c->Kind) {
         case TControl::Spinner:
-            static_cast<QSpinBox*>(c->Widget)->setValue(int(std::clamp<qint64>(intOf(v), -kSpinLimit, kSpinLimit)));
+            static_cast<QSpinBox*>(c->Widget)->setValue(
+                int(std::clamp<qint64>(intOf(v), -kSpinLimit, kSpinLimit)));
             break;
         case TControl::FloatSpinner: {
             const double scale = std::pow(10.0, c->Digits);
@@ -837,8 +844,8 @@ void TfrmPGeneric::setTestCenterEnabled(bool enabled)
     f.setBold(enabled);
     f.setItalic(!enabled);
     fTestCenterLabel->setFont(f);
-    fTestCenterLabel->setText(enabled ? tr("Test-Center")
-                                      : tr("Please apply the current configuration to enable the test center"));
+    fTestCenterLabel->setText(
+        enabled ? tr("Test-Center") : tr("Please apply the current configuration to enable the test center"));
     for (const auto& c : fControls)
         if (c->Name.startsWith(QStringLiteral("Action")))
             c->setEnabled(enabled);

@@ -18,11 +18,11 @@ namespace {
 const QStringList& columnEditTypes()
 {
     static const QStringList types = {
-        QStringLiteral("CheckBox"),       QStringLiteral("IntervalBox"),    QStringLiteral("NumberSpinner"),
-        QStringLiteral("PasswordTextBox"), QStringLiteral("Select"),         QStringLiteral("SelectCategory"),
-        QStringLiteral("SelectColor"),    QStringLiteral("SelectEvent"),    QStringLiteral("SelectFile"),
-        QStringLiteral("SelectInstance"), QStringLiteral("SelectLink"),     QStringLiteral("SelectMedia"),
-        QStringLiteral("SelectObject"),   QStringLiteral("SelectScript"),   QStringLiteral("SelectVariable"),
+        QStringLiteral("CheckBox"),         QStringLiteral("IntervalBox"),  QStringLiteral("NumberSpinner"),
+        QStringLiteral("PasswordTextBox"),  QStringLiteral("Select"),       QStringLiteral("SelectCategory"),
+        QStringLiteral("SelectColor"),      QStringLiteral("SelectEvent"),  QStringLiteral("SelectFile"),
+        QStringLiteral("SelectInstance"),   QStringLiteral("SelectLink"),   QStringLiteral("SelectMedia"),
+        QStringLiteral("SelectObject"),     QStringLiteral("SelectScript"), QStringLiteral("SelectVariable"),
         QStringLiteral("ValidationTextBox")};
     return types;
 }
@@ -108,14 +108,16 @@ TFormList::TFormList(QWidget* parent, const json& element, TTranslate translate)
             col.Edit = edit;
         }
         col.Visible = !(c.contains("visible") && c["visible"].is_boolean() && !c["visible"].get<bool>());
-        col.Stored = !col.Edit.is_null() || (c.contains("save") && c["save"].is_boolean() && c["save"].get<bool>());
+        col.Stored =
+            !col.Edit.is_null() || (c.contains("save") && c["save"].is_boolean() && c["save"].get<bool>());
         if (c.contains("add")) {
             col.HasAdd = true;
             col.Add = c["add"];
         }
         fColumns.push_back(std::move(col));
     }
-    fHasDelete = element.contains("delete") && element["delete"].is_boolean() && element["delete"].get<bool>();
+    fHasDelete =
+        element.contains("delete") && element["delete"].is_boolean() && element["delete"].get<bool>();
 
     const bool canAdd = element.contains("add") && element["add"].is_boolean() && element["add"].get<bool>();
     for (const TFormListColumn& col : fColumns) {
@@ -239,8 +241,8 @@ void TFormList::rebuild()
                 item->setBackground(EditTreeColumn(int(i)), background);
             }
             // Colour cells show their colour whatever the row's colour is.
-            if (col.Edit.is_object() && col.Edit.value("type", json("")) == "SelectColor" && it != row.end() &&
-                it->is_number() && it->get<double>() >= 0)
+            if (col.Edit.is_object() && col.Edit.value("type", json("")) == "SelectColor" &&
+                it != row.end() && it->is_number() && it->get<double>() >= 0)
                 item->setBackground(data, QColor(QRgb(it->get<qint64>() & 0xFFFFFF)));
             if (!col.Edit.is_null())
                 item->setIcon(EditTreeColumn(int(i)), editIcon);
@@ -312,7 +314,8 @@ void TFormList::LoadConfigured(const json& configured)
     rows.reserve(count);
     for (size_t r = 0; r < count; ++r) {
         const json formRow = r < formRows.size() && formRows[r].is_object() ? formRows[r] : json::object();
-        json row = r < configuredRows.size() && configuredRows[r].is_object() ? configuredRows[r] : json::object();
+        json row =
+            r < configuredRows.size() && configuredRows[r].is_object() ? configuredRows[r] : json::object();
         for (const TFormListColumn& col : fColumns) {
             const std::string key = col.Name.toStdString();
             if (formRow.contains(key))

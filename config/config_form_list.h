@@ -14,9 +14,9 @@
 
 struct TFormListColumn
 {
-    QString Label; // translated header
-    QString Name;  // key of the cell in each row
-    int Width = -1; // pixels; -1 = "auto"
+    QString Label;       // translated header
+    QString Name;        // key of the cell in each row
+    int Width = -1;      // pixels; -1 = "auto"
     nlohmann::json Edit; // the cell's element description, or null
     bool Visible = true;
     bool Stored = false; // written to the configuration

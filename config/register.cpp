@@ -54,11 +54,9 @@ void RegisterConfigViews()
         pages.AddPropertyPage({QStringLiteral("WebOAuth Control"), [](QWidget* owner, THVTID id) {
                                    return new TfrmPWebOAuthControl(owner, id);
                                }});
-        pages.AddPropertyPage({QStringLiteral("Event Control"), [](QWidget* owner, THVTID id) {
-                                   return new TfrmPEventControl(owner, id);
-                               }});
-        pages.AddPropertyPage({QStringLiteral("WebHook Control"), [](QWidget* owner, THVTID id) {
-                                   return new TfrmPWebHookControl(owner, id);
-                               }});
+        pages.AddPropertyPage({QStringLiteral("Event Control"),
+                               [](QWidget* owner, THVTID id) { return new TfrmPEventControl(owner, id); }});
+        pages.AddPropertyPage({QStringLiteral("WebHook Control"),
+                               [](QWidget* owner, THVTID id) { return new TfrmPWebHookControl(owner, id); }});
     }
 }

@@ -38,8 +38,9 @@ bool OpenServerAddress(const QString& address)
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) ||
         url.host().isEmpty())
-        fail(QCoreApplication::translate("TfrmPGeneric", "The address %1 is not a web address and was not opened")
-                  .arg(address));
+        fail(QCoreApplication::translate("TfrmPGeneric",
+                                         "The address %1 is not a web address and was not opened")
+                 .arg(address));
     return OpenURLOrTell(url.toString(QUrl::FullyEncoded));
 }
 
@@ -49,10 +50,11 @@ QString ConnectMailLink(const QString& licensee, const QString& url,
                         const std::vector<std::pair<QString, THVTID>>& configurators)
 {
     const QString lines = QStringLiteral("\r\n\r\n");
-    QString body = QCoreApplication::translate("TfrmPGeneric", "Welcome to Halvetra Connect!") + lines +
-                   QCoreApplication::translate("TfrmPGeneric", "Your personal address is %1").arg(url) + lines +
-                   QCoreApplication::translate("TfrmPGeneric",
-                                               "You can use the following links for our Halvetra Mobile Apps:");
+    QString body =
+        QCoreApplication::translate("TfrmPGeneric", "Welcome to Halvetra Connect!") + lines +
+        QCoreApplication::translate("TfrmPGeneric", "Your personal address is %1").arg(url) + lines +
+        QCoreApplication::translate("TfrmPGeneric",
+                                    "You can use the following links for our Halvetra Mobile Apps:");
     for (const auto& [name, id] : configurators)
         body += QStringLiteral("\r\n") + name + QStringLiteral(": ") + MobileAppLink(url, id);
     auto enc = [](const QString& s, const QByteArray& keep = {}) {

@@ -21,7 +21,8 @@ namespace {
 
 bool isPHPVariableName(const QString& name)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_\\x{80}-\\x{10FFFF}][A-Za-z0-9_\\x{80}-\\x{10FFFF}]*$"));
+    static const QRegularExpression re(
+        QStringLiteral("^[A-Za-z_\\x{80}-\\x{10FFFF}][A-Za-z0-9_\\x{80}-\\x{10FFFF}]*$"));
     return re.match(name).hasMatch();
 }
 
@@ -40,7 +41,8 @@ QString TfrmPGeneric::ActionScript(const QString& code) const
     script += QStringLiteral("$id = ") + hvt::php::Literal(qint64(fInstanceID)) + QLatin1Char(';') + crlf;
     for (const auto& cp : fControls) {
         const TControl& c = *cp;
-        if (!c.Name.startsWith(QStringLiteral("Action")) || c.Name.size() < 7 || c.Name.at(6) == QLatin1Char('_'))
+        if (!c.Name.startsWith(QStringLiteral("Action")) || c.Name.size() < 7 ||
+            c.Name.at(6) == QLatin1Char('_'))
             continue;
         const QString variable = c.Name.mid(6);
         // A name that is no PHP variable name would be code, not a variable.

@@ -230,7 +230,6 @@ const char* kUtilsForm = R"json({
   ]
 })json";
 
-
 // ---- generic configuration form: every element type and action ----
 const char* kConnectForm = R"json({
   "elements": [
@@ -602,12 +601,27 @@ ModuleCatalogue::ModuleCatalogue()
         m.prefix = "DST";
         m.vendor = "Demo Devices";
         m.libraryID = lib::Demo;
-        m.properties = {{"Title", "Scenes"}, {"Pin", ""},     {"Level", 40},     {"Gain", 1.25},
-                        {"BusAddress", 0x2A}, {"Refresh", 30}, {"Enabled", true}, {"Curve", 1.0},
-                        {"Target", 0},        {"Room", 0},     {"Gateway", 0},    {"Trigger", 0},
-                        {"OnScene", 0},       {"Timer", 0},    {"Picture", 0},    {"Shortcut", 0},
-                        {"Color", 0x3366CC},  {"Layout", ""},
-                        {"Scenes", R"([{"Scene":"Morning","Level":70,"Fade":2.0,"Mode":1,"Color":16766720,"Script":0},{"Scene":"Evening","Level":30,"Fade":5.0,"Mode":2,"Color":-1,"Script":0}])"}};
+        m.properties = {
+            {"Title", "Scenes"},
+            {"Pin", ""},
+            {"Level", 40},
+            {"Gain", 1.25},
+            {"BusAddress", 0x2A},
+            {"Refresh", 30},
+            {"Enabled", true},
+            {"Curve", 1.0},
+            {"Target", 0},
+            {"Room", 0},
+            {"Gateway", 0},
+            {"Trigger", 0},
+            {"OnScene", 0},
+            {"Timer", 0},
+            {"Picture", 0},
+            {"Shortcut", 0},
+            {"Color", 0x3366CC},
+            {"Layout", ""},
+            {"Scenes",
+             R"([{"Scene":"Morning","Level":70,"Fade":2.0,"Mode":1,"Color":16766720,"Script":0},{"Scene":"Evening","Level":30,"Fade":5.0,"Mode":2,"Color":-1,"Script":0}])"}};
         m.form = json::parse(kSceneTableForm);
         add(std::move(m));
     }

@@ -20,7 +20,8 @@
 
 using nlohmann::json;
 
-const char* const TfrmPEventControl::kScriptProperties[3] = {"StartupScript", "ShutdownScript", "WatchdogScript"};
+const char* const TfrmPEventControl::kScriptProperties[3] = {"StartupScript", "ShutdownScript",
+                                                             "WatchdogScript"};
 
 namespace {
 
@@ -35,7 +36,8 @@ int intValue(const json& v)
 
 } // namespace
 
-TfrmPEventControl::TfrmPEventControl(QWidget* owner, THVTID instanceID) : TPropertyPageFrame(owner, instanceID)
+TfrmPEventControl::TfrmPEventControl(QWidget* owner, THVTID instanceID)
+    : TPropertyPageFrame(owner, instanceID)
 {
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
@@ -102,7 +104,8 @@ void TfrmPEventControl::showScript(int field, THVTID id)
 void TfrmPEventControl::UpdateGUI()
 {
     for (int i = 0; i < 3; ++i)
-        showScript(i, THVTID(intValue(HVT_GetProperty(fInstanceID, QString::fromLatin1(kScriptProperties[i])))));
+        showScript(i,
+                   THVTID(intValue(HVT_GetProperty(fInstanceID, QString::fromLatin1(kScriptProperties[i])))));
     fStatusEvents = ParseTable(HVT_GetProperty(fInstanceID, QStringLiteral("StatusEvents")));
     fillEvents();
 }
@@ -146,7 +149,8 @@ void TfrmPEventControl::fillEvents()
 
 void TfrmPEventControl::writeEvents()
 {
-    HVT_SetProperty(fInstanceID, QStringLiteral("StatusEvents"), json(TableText(fStatusEvents).toStdString()));
+    HVT_SetProperty(fInstanceID, QStringLiteral("StatusEvents"),
+                    json(TableText(fStatusEvents).toStdString()));
     NotifyChanged();
 }
 

@@ -16,13 +16,13 @@ class QTreeWidget;
 // What distinguishes one table from the other.
 struct TScriptTableKind
 {
-    QString Property;    // "Hooks"
-    QString Key;         // "Hook": the member holding the name
-    QString Prefix;      // "/hook/", shown in front of the text field
-    bool StorePrefix;    // true: the stored name begins with the prefix
-    QString KeyCaption;  // "Hook:"
-    QString Subtitle;    // "WebHook items"
-    QString EmptyKey;    // the error for an empty name
+    QString Property;   // "Hooks"
+    QString Key;        // "Hook": the member holding the name
+    QString Prefix;     // "/hook/", shown in front of the text field
+    bool StorePrefix;   // true: the stored name begins with the prefix
+    QString KeyCaption; // "Hook:"
+    QString Subtitle;   // "WebHook items"
+    QString EmptyKey;   // the error for an empty name
 };
 
 // The "Add Item" dialog: a name and the script that serves it.

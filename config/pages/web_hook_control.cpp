@@ -17,7 +17,10 @@ TScriptTableKind kind()
 
 } // namespace
 
-TfrmWebHookControl_AddItem::TfrmWebHookControl_AddItem(QWidget* parent) : TfrmScriptTable_AddItem(parent, kind()) {}
+TfrmWebHookControl_AddItem::TfrmWebHookControl_AddItem(QWidget* parent)
+    : TfrmScriptTable_AddItem(parent, kind())
+{
+}
 
 TfrmPWebHookControl::TfrmPWebHookControl(QWidget* owner, THVTID instanceID)
     : TScriptTablePage(owner, instanceID, kind())

@@ -1,4 +1,5 @@
-// The page of the "WebHook Control" module: Requests below /hook/ served by scripts; the stored path keeps its prefix.
+// The page of the "WebHook Control" module: Requests below /hook/ served by scripts; the stored path keeps
+// its prefix.
 #pragma once
 
 #include "config/pages/script_table_page.h"

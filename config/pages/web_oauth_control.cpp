@@ -17,7 +17,10 @@ TScriptTableKind kind()
 
 } // namespace
 
-TfrmWebOAuthControl_AddItem::TfrmWebOAuthControl_AddItem(QWidget* parent) : TfrmScriptTable_AddItem(parent, kind()) {}
+TfrmWebOAuthControl_AddItem::TfrmWebOAuthControl_AddItem(QWidget* parent)
+    : TfrmScriptTable_AddItem(parent, kind())
+{
+}
 
 TfrmPWebOAuthControl::TfrmPWebOAuthControl(QWidget* owner, THVTID instanceID)
     : TScriptTablePage(owner, instanceID, kind())

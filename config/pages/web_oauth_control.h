@@ -1,4 +1,5 @@
-// The page of the "WebOAuth Control" module: OAuth redirects below /oauth/ served by scripts; the client id is stored as typed.
+// The page of the "WebOAuth Control" module: OAuth redirects below /oauth/ served by scripts; the client id
+// is stored as typed.
 #pragma once
 
 #include "config/pages/script_table_page.h"

@@ -82,7 +82,8 @@ TEST_F(PagesTest, WebHookAddsWithItsPrefixAndDeletes)
         EXPECT_EQ(d.result(), int(QDialog::Rejected));
         d.SetKeyText("x");
         d.accept(); // no script
-        EXPECT_EQ(TDialogScript::Texts(), QStringList({"Hook must not be empty!", "ScriptID must not be empty!"}));
+        EXPECT_EQ(TDialogScript::Texts(),
+                  QStringList({"Hook must not be empty!", "ScriptID must not be empty!"}));
         return int(QDialog::Rejected);
     });
     page->AddItem();
@@ -94,7 +95,8 @@ TEST_F(PagesTest, WebHookAddsWithItsPrefixAndDeletes)
     page->DeleteItem(0);
     made = calls();
     ASSERT_EQ(made.size(), 2);
-    EXPECT_EQ(made[1], "HVT_SetProperty " + id + " Hooks []") << "deleting the last hook stages an empty array";
+    EXPECT_EQ(made[1], "HVT_SetProperty " + id + " Hooks []")
+        << "deleting the last hook stages an empty array";
 }
 
 TEST_F(PagesTest, WebOAuthStoresTheClientIdAsTypedAndUndoesAFailedAdd)
