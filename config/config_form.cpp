@@ -149,6 +149,8 @@ TfrmPGeneric::TfrmPGeneric(QWidget* owner, THVTID instanceID, const QString& for
     searchRow->addWidget(fSearchButton);
     searchRow->addStretch(1);
     fLayout->addLayout(searchRow);
+    // The form area goes above this stretch, so that it stays at the top.
+    fLayout->addStretch(1);
     fIsLoading = false;
 
     UpdateForm(form, defaults);
@@ -206,8 +208,7 @@ void TfrmPGeneric::UpdateForm(const QString& form, const QString& defaults)
     auto* area = new QVBoxLayout(fFormArea);
     area->setContentsMargins(0, 0, 0, 0);
     area->setSpacing(6);
-    fLayout->addWidget(fFormArea);
-    fLayout->addStretch(0);
+    fLayout->insertWidget(fLayout->count() - 1, fFormArea);
 
     const bool wasLoading = fIsLoading;
     fIsLoading = true;
@@ -218,7 +219,6 @@ void TfrmPGeneric::UpdateForm(const QString& form, const QString& defaults)
         throw;
     }
     fIsLoading = wasLoading;
-    area->addStretch(1);
     adjustSize();
     if (fFormData.contains("status"))
         updateStatus();
