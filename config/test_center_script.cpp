@@ -5,7 +5,6 @@
 #include "config/config_form.h"
 #include "config/config_form_control.h"
 #include "config/config_form_list.h"
-#if __has_include("core/php_code.h")
 #include "core/php_code.h"
 
 #include <QCheckBox>
@@ -99,10 +98,3 @@ QString TfrmPGeneric::ActionScript(const QString& code) const
     script += code + crlf + QStringLiteral("?>");
     return script;
 }
-#else
-#include <stdexcept>
-QString TfrmPGeneric::ActionScript(const QString&) const
-{
-    throw std::runtime_error(tr("The test center is not available in this build").toStdString());
-}
-#endif

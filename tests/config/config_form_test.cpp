@@ -352,13 +352,8 @@ TEST_F(FormTest, TestCenterValuesReachTheScriptUnchanged)
     auto* recent = page->findChild<TFormList*>("ActionRecent");
     recent->setCurrentItem(recent->topLevelItem(0));
 
-    QString script;
-    try {
-        script = page->ActionScript("echo json_encode([$id, $Message, $Count, $Loud, $Volume, $Mode, "
-                                    "$Script, $Tint, $Upload, $Recent]);");
-    } catch (const std::runtime_error& e) {
-        GTEST_SKIP() << e.what();
-    }
+    const QString script = page->ActionScript("echo json_encode([$id, $Message, $Count, $Loud, $Volume, "
+                                              "$Mode, $Script, $Tint, $Upload, $Recent]);");
     const json out = json::parse(HVT_RunScriptTextWait(script).toStdString());
     EXPECT_EQ(out, json({id,
                          nasty.toStdString(),
@@ -377,13 +372,7 @@ TEST_F(FormTest, TestCenterOutputCommandsAndItsLockWhileChangesArePending)
     open();
     const THVTID id = instanceOf("Demo Scene Table");
     TfrmPGeneric* page = makePage(host, id);
-    bool available = !QStandardPaths::findExecutable("php").isEmpty();
-    try {
-        page->ActionScript("");
-    } catch (const std::runtime_error&) {
-        available = false; // the test center is not part of this build
-    }
-    if (available) {
+    if (!QStandardPaths::findExecutable("php").isEmpty()) {
         // An address opens; a warning shows only its text.
         page->findChild<QPushButton*>("Action_10")->click();
         EXPECT_EQ(hooks.OpenedURLs, QStringList{"https://help.demo.invalid/scenes"});
