@@ -15,6 +15,11 @@
 
 #include <QApplication>
 
+#include "config/config_form.h"
+#include "config/pages/event_control.h"
+#include "config/pages/web_hook_control.h"
+#include "config/pages/web_oauth_control.h"
+
 void RegisterConfigViews()
 {
     // Module pages and the main window's operations are added here as they
@@ -46,4 +51,15 @@ void RegisterConfigViews()
 
     // Maintenance pages: archive control, module control, skin control.
     RegisterMaintenancePages();
+    // The generic form, and the simple module pages by module name.
+    {
+        RegisterConfigForm();
+        pages.AddPropertyPage({QStringLiteral("WebOAuth Control"), [](QWidget* owner, THVTID id) {
+                                   return new TfrmPWebOAuthControl(owner, id);
+                               }});
+        pages.AddPropertyPage({QStringLiteral("Event Control"),
+                               [](QWidget* owner, THVTID id) { return new TfrmPEventControl(owner, id); }});
+        pages.AddPropertyPage({QStringLiteral("WebHook Control"),
+                               [](QWidget* owner, THVTID id) { return new TfrmPWebHookControl(owner, id); }});
+    }
 }

@@ -708,3 +708,19 @@ nlohmann::json AC_GetLoggedValues(int archiveControlID, int variableID, qint64 s
     return hvt::CallTyped<nlohmann::json>("AC_GetLoggedValues", archiveControlID, variableID, startTime,
                                           endTime, limit);
 }
+
+// Configuration forms: connect control, licensee, script content.
+QString CC_GetURL(int connectControlID)
+{
+    return hvt::CallTyped<QString>("CC_GetURL", connectControlID);
+}
+
+QString HVT_GetLicensee()
+{
+    return hvt::CallTyped<QString>("HVT_GetLicensee");
+}
+
+QString HVT_GetScriptContent(int scriptID)
+{
+    return hvt::CallTyped<QString>("HVT_GetScriptContent", scriptID);
+}

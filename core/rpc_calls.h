@@ -204,3 +204,8 @@ int AC_GetAggregationType(int archiveControlID, int variableID);
 bool AC_SetAggregationType(int archiveControlID, int variableID, int aggregationType);
 nlohmann::json AC_GetLoggedValues(int archiveControlID, int variableID, qint64 startTime, qint64 endTime,
                                   int limit);
+
+// Configuration forms: connect control, licensee, script content.
+QString CC_GetURL(int connectControlID);
+QString HVT_GetLicensee();
+QString HVT_GetScriptContent(int scriptID);

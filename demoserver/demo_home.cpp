@@ -250,7 +250,12 @@ const char* const kDemoHome = R"json([
  "config": {"ClientIDs": [{"ClientID": "weather", "TargetID": "@hello"}]}},
 {"kind": "configure", "module": "SkinControl", "config": {"DefaultSkin": "Halvetra Dark"}},
 {"kind": "instance", "module": "VistrelConfigurator", "name": "Vistrel",
- "config": {"MobileID": "@self", "StartCategory": "@ground"}}
+ "config": {"MobileID": "@self", "StartCategory": "@ground"}},
+
+{"kind": "instance", "module": "ConnectControl", "name": "Connect Control", "parent": "tech"},
+{"kind": "instance", "module": "DemoSceneTable", "name": "Scene Table", "parent": "living"},
+{"kind": "script", "name": "Imported Greeting", "parent": "scripts", "content":
+ "<?php\n// Imported from an old server: its umlauts were stored twice encoded.\necho \"Gr\u00c3\u00bc\u00c3\u009fe aus der K\u00c3\u00bcche!\\n\";\n"}
 ])json";
 
 // Names the table uses for the catalogue's constants.
@@ -300,7 +305,9 @@ const char* moduleID(const json& name)
         {"WebHookControl", modid::WebHookControl},
         {"EventControl", modid::EventControl},
         {"WebOAuthControl", modid::WebOAuthControl},
-        {"SkinControl", modid::SkinControl}};
+        {"SkinControl", modid::SkinControl},
+        {"ConnectControl", modid::ConnectControl},
+        {"DemoSceneTable", modid::DemoSceneTable}};
     return table.at(name.get<std::string>());
 }
 

@@ -99,6 +99,10 @@ inline constexpr const char* DemoThermostat = "{F2D8B4A6-3E91-4C57-9B0D-E6A1C8F4
 inline constexpr const char* DemoSensor = "{8A6F0D3B-C5E2-4197-B8A4-3D9E7F1C6B05}";
 inline constexpr const char* DemoMeter = "{1D7B4E9A-6C32-4F85-A0E1-B5F3D8C2A947}";
 inline constexpr const char* DemoConfigurator = "{E9C3F7B1-4A6D-4E28-9F5B-0C8A2D6E3B71}";
+// Generic configuration form: the connect control and a device whose form
+// shows every element type.
+inline constexpr const char* ConnectControl = "{9E1D4B7A-2C5F-4A83-B6E0-7D3F1C8A5B24}";
+inline constexpr const char* DemoSceneTable = "{6C2E8A1F-4D9B-4F37-A5C0-E8B3D7F2A916}";
 } // namespace modid
 
 class ModuleCatalogue

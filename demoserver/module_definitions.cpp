@@ -230,6 +230,90 @@ const char* kUtilsForm = R"json({
   ]
 })json";
 
+// ---- generic configuration form: every element type and action ----
+const char* kConnectForm = R"json({
+  "elements": [
+    {"type": "Label", "caption": "Halvetra Connect", "label": "Reach this server from anywhere through the connect service."},
+    {"type": "CheckBox", "name": "Active", "caption": "Connect service active"},
+    {"type": "Button", "caption": "Address", "label": "Open in browser", "onClick": "special:ConnectURL"},
+    {"type": "Button", "caption": "Mobile app", "label": "Show QR code", "onClick": "special:ConnectMobile"},
+    {"type": "Button", "caption": "Invitation", "label": "Send by e-mail", "onClick": "special:ConnectMail"}
+  ],
+  "status": [
+    {"code": 102, "icon": "active", "caption": "Connected to the connect service"},
+    {"code": 104, "icon": "inactive", "caption": "The connect service is switched off"}
+  ]
+})json";
+
+const char* kSceneTableForm = R"json({
+  "elements": [
+    {"type": "Label", "caption": "Scene table", "label": "Scenes of the demo bus; the colour marks each scene's row."},
+    {"type": "ValidationTextBox", "name": "Title", "caption": "Title"},
+    {"type": "PasswordTextBox", "name": "Pin", "caption": "PIN"},
+    {"type": "NumberSpinner", "name": "Level", "caption": "Level"},
+    {"type": "NumberSpinner", "name": "Gain", "caption": "Gain", "digits": 2},
+    {"type": "NumberSpinner", "name": "BusAddress", "caption": "Bus address", "hex": true},
+    {"type": "IntervalBox", "name": "Refresh", "caption": "seconds between refreshes"},
+    {"type": "CheckBox", "name": "Enabled", "caption": "Enabled"},
+    {"type": "Select", "name": "Curve", "caption": "Curve", "options": [
+      {"label": "Linear", "value": 1.0}, {"label": "Steep", "value": 2.5}, {"label": "Half", "value": 0.5}]},
+    {"type": "Select", "name": "Preset", "caption": "Preset", "options": [
+      {"label": "Quiet", "value": [{"name": "Level", "value": 10}, {"name": "Enabled", "value": false}]},
+      {"label": "Loud", "value": [{"name": "Level", "value": 90}, {"name": "Enabled", "value": true}]}]},
+    {"type": "SelectObject", "name": "Target", "caption": "Target"},
+    {"type": "SelectCategory", "name": "Room", "caption": "Room"},
+    {"type": "SelectInstance", "name": "Gateway", "caption": "Gateway"},
+    {"type": "SelectVariable", "name": "Trigger", "caption": "Trigger"},
+    {"type": "SelectScript", "name": "OnScene", "caption": "Script"},
+    {"type": "SelectEvent", "name": "Timer", "caption": "Event"},
+    {"type": "SelectMedia", "name": "Picture", "caption": "Picture"},
+    {"type": "SelectLink", "name": "Shortcut", "caption": "Shortcut"},
+    {"type": "SelectColor", "name": "Color", "caption": "Color"},
+    {"type": "SelectFile", "name": "Layout", "caption": "Layout file", "extensions": ".json,.txt"},
+    {"type": "List", "name": "Scenes", "caption": "Scenes", "rowCount": 5, "add": true, "delete": true,
+     "sort": {"column": "Scene", "direction": "ascending"},
+     "columns": [
+       {"label": "Scene", "name": "Scene", "width": "120px", "add": "New scene", "edit": {"type": "ValidationTextBox"}},
+       {"label": "Level", "name": "Level", "width": "70px", "add": 50, "edit": {"type": "NumberSpinner"}},
+       {"label": "Fade", "name": "Fade", "width": "70px", "add": 1.5, "edit": {"type": "NumberSpinner", "digits": 1}},
+       {"label": "Mode", "name": "Mode", "width": "90px", "add": 0, "edit": {"type": "Select", "options": [
+         {"label": "Off", "value": 0}, {"label": "Day", "value": 1}, {"label": "Night", "value": 2}]}},
+       {"label": "Color", "name": "Color", "width": "60px", "add": -1, "edit": {"type": "SelectColor"}},
+       {"label": "Script", "name": "Script", "width": "auto", "add": 0, "edit": {"type": "SelectScript"}},
+       {"label": "Note", "name": "Note", "width": "auto", "add": ""}
+     ],
+     "values": [
+       {"Note": "built in", "rowColor": "#C0FFC0"},
+       {"Note": "built in", "rowColor": "#FFFFC0"},
+       {"Note": "from the bus", "rowColor": "#FFC0C0"}
+     ]}
+  ],
+  "actions": [
+    {"type": "ValidationTextBox", "name": "Message", "caption": "Message"},
+    {"type": "NumberSpinner", "name": "Count", "caption": "Count"},
+    {"type": "CheckBox", "name": "Loud", "caption": "Loud"},
+    {"type": "HorizontalSlider", "name": "Volume", "caption": "Volume", "minimum": 0, "maximum": 100,
+     "onChange": "echo '';"},
+    {"type": "Select", "name": "Mode", "caption": "Mode", "options": [
+      {"label": "Day", "value": "day"}, {"label": "Night", "value": {"quiet": true}}]},
+    {"type": "SelectScript", "name": "Script", "caption": "Script"},
+    {"type": "SelectColor", "name": "Tint", "caption": "Tint"},
+    {"type": "SelectFile", "name": "Upload", "caption": "Upload"},
+    {"type": "List", "name": "Recent", "caption": "Recent scenes", "rowCount": 3,
+     "columns": [{"label": "Scene", "name": "Scene", "width": "auto"}, {"label": "When", "name": "When", "width": "120px"}],
+     "values": [{"Scene": "Evening", "When": "yesterday", "rowColor": "#C0E0FF"},
+                {"Scene": "Morning", "When": "today"}]},
+    {"type": "Button", "label": "Echo values", "onClick": "echo json_encode([$Message, $Count, $Loud, $Volume, $Mode, $Script, $Tint, $Upload, $Recent]);"},
+    {"type": "Button", "label": "Open help", "onClick": "echo 'https://help.demo.invalid/scenes';"},
+    {"type": "Button", "label": "Warn", "onClick": "echo '<b>Warning:</b> Scene table is busy in - on line 3';"}
+  ],
+  "status": [
+    {"code": 102, "icon": "active", "caption": "Scene table is ready"},
+    {"code": 104, "icon": "inactive", "caption": "Scene table is switched off"}
+  ],
+  "translations": {"de": {"Title": "Titel", "Scenes": "Szenen", "Enabled": "Aktiv", "Scene table is ready": "Szenentabelle ist bereit"}}
+})json";
+
 } // namespace
 
 ModuleCatalogue::ModuleCatalogue()
@@ -499,6 +583,46 @@ ModuleCatalogue::ModuleCatalogue()
         m.searchable = true;
         m.properties = {{"Devices", "[]"}};
         m.form = json::parse(kConfiguratorForm);
+        add(std::move(m));
+    }
+    // ---- generic configuration form: the connect control and the scene table ----
+    {
+        ModuleInfo m = core(modid::ConnectControl, "Connect Control", "CC",
+                            {{"Active", true}, {"URL", "https://demo-home.connect.invalid"}});
+        m.form = json::parse(kConnectForm);
+        m.functions = {fn("CC_GetURL", {}, vtString)};
+        add(std::move(m));
+    }
+    {
+        ModuleInfo m;
+        m.id = modid::DemoSceneTable;
+        m.name = "Demo Scene Table";
+        m.type = mtDevice;
+        m.prefix = "DST";
+        m.vendor = "Demo Devices";
+        m.libraryID = lib::Demo;
+        m.properties = {
+            {"Title", "Scenes"},
+            {"Pin", ""},
+            {"Level", 40},
+            {"Gain", 1.25},
+            {"BusAddress", 0x2A},
+            {"Refresh", 30},
+            {"Enabled", true},
+            {"Curve", 1.0},
+            {"Target", 0},
+            {"Room", 0},
+            {"Gateway", 0},
+            {"Trigger", 0},
+            {"OnScene", 0},
+            {"Timer", 0},
+            {"Picture", 0},
+            {"Shortcut", 0},
+            {"Color", 0x3366CC},
+            {"Layout", ""},
+            {"Scenes",
+             R"([{"Scene":"Morning","Level":70,"Fade":2.0,"Mode":1,"Color":16766720,"Script":0},{"Scene":"Evening","Level":30,"Fade":5.0,"Mode":2,"Color":-1,"Script":0}])"}};
+        m.form = json::parse(kSceneTableForm);
         add(std::move(m));
     }
 }

@@ -186,6 +186,12 @@ void DemoServer::registerModuleFunctions()
     // The module control and the skin control: simulated repositories.
     addRepositoryFunctions(handlers);
 
+    // The connect control: the address under which the server is reachable.
+    handlers["CC_GetURL"] = [&s](THVTID id, const json&) {
+        const json url = s.instanceProperty(id, "URL");
+        return url.is_string() ? url : json("");
+    };
+
     for (const auto& module : m_modules.modules()) {
         for (const auto& f : module.functions) {
             if (m_dispatcher->find(f.name))

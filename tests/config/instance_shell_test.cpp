@@ -95,7 +95,8 @@ TEST_F(InstanceShellTest, CtrlOneAddsAnInstanceThatOpensInItsConfigurationView)
     EXPECT_EQ(methodsSince(mark),
               (QStringList{"HVT_GetLibraries", "HVT_GetModules", "HVT_CreateInstance", "HVT_SetName",
                            "HVT_SetParent", "HVT_SetInfo", "HVT_SetIcon", "HVT_SetHidden", "HVT_SetDisabled",
-                           "HVT_HasChanges", "HVT_GetConfigurationForm", "HVT_GetCompatibleModules"}));
+                           "HVT_HasChanges", "HVT_GetConfigurationForm", "HVT_SupportsSearching",
+                           "HVT_GetCompatibleModules", "HVT_GetConfiguration"}));
 
     // Opening it again only activates it.
     w.CreateEditInstanceView(view->GetObjectID());
