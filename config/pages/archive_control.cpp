@@ -6,6 +6,7 @@
 #include "core/rpc_calls.h"
 #include "viewkit/busy.h"
 #include "viewkit/console_context.h"
+#include "viewkit/main_extensions.h"
 #include "viewkit/main_interface.h"
 #include "viewkit/message_dlg.h"
 #include "viewkit/theme_icon.h"
@@ -97,12 +98,6 @@ THVTID variableNamedIn(const QString& text)
 }
 
 } // namespace
-
-std::function<void(QWidget*, THVTID, THVTID, qint64)>& TfrmPArchiveControl::LoggedValuesView()
-{
-    static std::function<void(QWidget*, THVTID, THVTID, qint64)> view;
-    return view;
-}
 
 TfrmPArchiveControl::TfrmPArchiveControl(QWidget* owner, THVTID instanceID)
     : TPropertyPageFrame(owner, instanceID)
@@ -512,7 +507,7 @@ void TfrmPArchiveControl::ViewSelected()
         return;
     const nlohmann::json& r = fRows[size_t(row)];
     const qint64 last = number(r, "LastTime");
-    const auto& view = LoggedValuesView();
+    const auto& view = TMainExtensions::instance().LoggedValuesView;
     if (!view) {
         MessageDlg(tr("The logged values view is not available in this build."), TMsgDlgType::Information,
                    QMessageBox::Ok, this);

@@ -64,12 +64,6 @@ public:
     // The row objects in display order.
     const std::vector<nlohmann::json>& Rows() const { return fRows; }
 
-    // Opens the logged values view modally for an archive instance and a
-    // variable, starting at a unix time. Set by the component that has the
-    // view; without it "View" says that it is not available.
-    static std::function<void(QWidget* parent, THVTID archiveID, THVTID variableID, qint64 start)>&
-    LoggedValuesView();
-
     QLabel* lblStatistics;
     QTreeWidget* lvVariables;
     QPushButton* btnTransfer;
