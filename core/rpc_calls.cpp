@@ -724,3 +724,31 @@ QString HVT_GetScriptContent(int scriptID)
 {
     return hvt::CallTyped<QString>("HVT_GetScriptContent", scriptID);
 }
+
+// Script editor and instance debug view.
+bool UC_RenameScript(int utilsControlID, int scriptID, const QString& fileName)
+{
+    return hvt::CallTyped<bool>("UC_RenameScript", utilsControlID, scriptID, fileName);
+}
+
+nlohmann::json UC_FindInFiles(int utilsControlID, const nlohmann::json& scriptIDs, const QString& searchText)
+{
+    return hvt::CallTyped<nlohmann::json>("UC_FindInFiles", utilsControlID, scriptIDs, searchText);
+}
+
+nlohmann::json UC_ReplaceInFiles(int utilsControlID, const nlohmann::json& scriptIDs,
+                                 const QString& searchText, const QString& replaceText)
+{
+    return hvt::CallTyped<nlohmann::json>("UC_ReplaceInFiles", utilsControlID, scriptIDs, searchText,
+                                          replaceText);
+}
+
+bool HVT_EnableDebug(int instanceID, int duration)
+{
+    return hvt::CallTyped<bool>("HVT_EnableDebug", instanceID, duration);
+}
+
+bool HVT_DisableDebug(int instanceID)
+{
+    return hvt::CallTyped<bool>("HVT_DisableDebug", instanceID);
+}

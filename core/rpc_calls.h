@@ -209,3 +209,11 @@ nlohmann::json AC_GetLoggedValues(int archiveControlID, int variableID, qint64 s
 QString CC_GetURL(int connectControlID);
 QString HVT_GetLicensee();
 QString HVT_GetScriptContent(int scriptID);
+
+// Script editor and instance debug view.
+bool UC_RenameScript(int utilsControlID, int scriptID, const QString& fileName);
+nlohmann::json UC_FindInFiles(int utilsControlID, const nlohmann::json& scriptIDs, const QString& searchText);
+nlohmann::json UC_ReplaceInFiles(int utilsControlID, const nlohmann::json& scriptIDs,
+                                 const QString& searchText, const QString& replaceText);
+bool HVT_EnableDebug(int instanceID, int duration);
+bool HVT_DisableDebug(int instanceID);

@@ -1,7 +1,9 @@
 #include "monitor/register.h"
 
 #include "monitor/variable_views.h"
+#include "monitor/view_debug_instance.h"
 #include "monitor/view_message.h"
+#include "viewkit/main_extensions.h"
 #include "viewkit/view_registry.h"
 
 #include <QCoreApplication>
@@ -19,4 +21,7 @@ void RegisterMonitorViews()
     TViewHandler::instance().AddView(view);
     RegisterDiagnosticViews();
     RegisterVariableViews();
+
+    // The instance debug view, opened from an instance's view.
+    TMainExtensions::instance().DebugInstanceView = [](THVTID id) { return CreateDebugInstanceView(id); };
 }

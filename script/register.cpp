@@ -1,6 +1,11 @@
 #include "script/register.h"
 
+#include "script/view_script_editor.h"
+#include "viewkit/main_extensions.h"
+
 void RegisterScriptViews()
 {
-    // Views and main-window operations are added here as they are built.
+    TMainExtensions::instance().EditScriptView = [](THVTID id, int line, int column) {
+        return CreateScriptEditorView(id, line, column);
+    };
 }

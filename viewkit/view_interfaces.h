@@ -21,7 +21,9 @@ public:
     virtual void SaveChanges() = 0; // raises on failure
 };
 
-class IObjectWindow : public IWindow
+// IWindow is a virtual base: a view may be both an object window and a
+// debug view and must still be found as one IWindow.
+class IObjectWindow : public virtual IWindow
 {
 public:
     virtual void OpenObject(THVTID ID) = 0;
@@ -29,7 +31,7 @@ public:
     virtual THVTObjectType GetObjectType() = 0;
 };
 
-class IDebugView : public IWindow
+class IDebugView : public virtual IWindow
 {
 };
 

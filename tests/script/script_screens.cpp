@@ -1,0 +1,119 @@
+// Screenshots of the script editor (completion open, search across scripts)
+// and of the instance debug view following a simulated instance, against a
+// demo server started here. Run by hand under Xvfb (the completion list is a
+// window of its own, so the whole screen is saved):
+//
+//   hvt_script_screens --out DIR
+#include "core/hvt_soap_proxy.h"
+#include "core/json_rpc.h"
+#include "core/rpc_calls.h"
+#include "monitor/view_debug_instance.h"
+#include "script/code_editor.h"
+#include "script/view_script_editor.h"
+#include "tests/support/demo_server_process.h"
+#include "viewkit/console_context.h"
+#include "viewkit/message_dlg.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QScreen>
+#include <QTest>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+QString gOut;
+
+bool save(const char* name)
+{
+    QTest::qWait(400);
+    const QString path = QDir(gOut).filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
+    const bool ok = QGuiApplication::primaryScreen()->grabWindow(0).save(path);
+    std::printf("%s %s\n", ok ? "saved" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const qsizetype at = args.indexOf(QStringLiteral("--out"));
+    gOut = at >= 0 && at + 1 < args.size() ? args[at + 1] : QDir::currentPath();
+    QDir().mkpath(gOut);
+
+    DemoServerProcess server({QStringLiteral("--simulate")});
+    if (!server.start()) {
+        std::fprintf(stderr, "demo server: %s\n", qPrintable(server.errorString()));
+        return 1;
+    }
+    try {
+        InitializeRPC(server.host(), server.port(), false, 0, QString(), QString(), QString());
+        const int folder = HVT_CreateCategory();
+        HVT_SetName(folder, QStringLiteral("Heating"));
+        const int a = HVT_CreateScript(0);
+        HVT_SetName(a, QStringLiteral("Valve control"));
+        HVT_SetParent(a, folder);
+        HVT_SetScriptContent(a,
+                             QStringLiteral("<?php\n// Opens the valve when it is cold.\n$valve = %1;\n"
+                                            "if ($_HVT['VALUE'] < 19.5) {\n    SetValue($valve, true);\n}\n"
+                                            "echo 'Valve: ' . GetValue($valve);\n")
+                                 .arg(folder));
+        const int b = HVT_CreateScript(0);
+        HVT_SetName(b, QStringLiteral("Night setback"));
+        HVT_SetScriptContent(b, QStringLiteral("<?php\n$valve = 0;\nSetValue($valve, false);\n"));
+
+        THVTSOAPProxy proxy;
+        proxy.LoadAll();
+        SetHVTProxy(&proxy);
+        TCoreModuleIDs ids;
+        ids.UtilsControlID =
+            proxy.GetInstanceListByModuleID(QStringLiteral("{B69010EA-96D5-46DF-B885-24821B8C8DBD}")).front();
+        SetCoreModuleIDs(ids);
+
+        TfrmScriptEditor editor;
+        editor.OpenObject(THVTID(a));
+        editor.resize(1000, 700);
+        editor.move(0, 0);
+        editor.show();
+        editor.Editor()->setFocus();
+        editor.Editor()->setCursorPosition(5, 4);
+        editor.Editor()->insert(QStringLiteral("Set"));
+        editor.Editor()->setCursorPosition(5, 7);
+        editor.Editor()->ShowCompletion();
+        save("script_editor_completion");
+        editor.Editor()->cancelList();
+        editor.Editor()->undo();
+
+        TDialogScript::SetUnattended(true);
+        TDialogScript::PushDialog([](QDialog& d) {
+            auto& search = static_cast<TFileSearchDialog&>(d);
+            search.SetSearchText(QStringLiteral("$valve"));
+            search.SetScope(TFileSearchDialog::TScope::All);
+            return int(QDialog::Accepted);
+        });
+        editor.FindInScripts();
+        save("script_editor_search");
+        editor.hide();
+
+        TfrmViewDebugInstance debug;
+        proxy.OnSnapshotChanges = [&debug](const THVTMessage& msg) { debug.MessageSink(msg); };
+        debug.setWindowTitle(QStringLiteral("Utils Control"));
+        debug.OpenObject(THVTID(ids.UtilsControlID));
+        debug.resize(900, 400);
+        debug.move(0, 0);
+        debug.show();
+        QTest::qWait(6000);
+        save("debug_instance");
+        proxy.OnSnapshotChanges = nullptr;
+        proxy.StopChangesReader();
+        SetHVTProxy(nullptr);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
