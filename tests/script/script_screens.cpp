@@ -79,14 +79,13 @@ int main(int argc, char** argv)
         editor.resize(1000, 700);
         editor.move(0, 0);
         editor.show();
+        editor.activateWindow();
         editor.Editor()->setFocus();
-        editor.Editor()->setCursorPosition(5, 4);
-        editor.Editor()->insert(QStringLiteral("Set"));
-        editor.Editor()->setCursorPosition(5, 7);
+        QTest::qWait(300);
+        editor.Editor()->setCursorPosition(7, 0);
         editor.Editor()->ShowCompletion();
         save("script_editor_completion");
         editor.Editor()->cancelList();
-        editor.Editor()->undo();
 
         TDialogScript::SetUnattended(true);
         TDialogScript::PushDialog([](QDialog& d) {
