@@ -158,6 +158,14 @@ TEST_F(DialogsShellTest, CtrlFourOpensTheEventWizardAndTheEditorReopensTheEvent)
         if (c.value("method", std::string()) == "HVT_SetEventActive")
             id = THVTID(c["params"][0].get<int>());
     ASSERT_NE(id, 0);
+    // The console learns of the new event from the change stream.
+    ASSERT_TRUE(QTest::qWaitFor([id] {
+        try {
+            return HVTProxy()->GetEvent(id) != nullptr;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }));
 
     // The tree's edit command reopens it; cancelling sends nothing.
     bool opened = false;
