@@ -759,6 +759,15 @@ QWidget* TfrmAddEvent::buildActionPage()
     edDeviceCode = new TCodeEditor(device);
     edDeviceCode->setObjectName(QStringLiteral("edDeviceCode"));
     deviceLayout->addWidget(edDeviceCode, 1);
+    btnAddCode = new QPushButton(tr("Add Code"), device);
+    btnAddCode->setObjectName(QStringLiteral("btnAddCode"));
+    {
+        auto* addCodeRow = new QHBoxLayout;
+        addCodeRow->addWidget(btnAddCode);
+        addCodeRow->addStretch(1);
+        deviceLayout->addLayout(addCodeRow);
+    }
+    connect(btnAddCode, &QPushButton::clicked, this, GuardedSlot([this](bool) { AddDeviceCode(); }));
     pnlParameters = new QGroupBox(tr("Parameters:"), device);
     pnlParameters->setObjectName(QStringLiteral("pnlParameters"));
     new QFormLayout(pnlParameters);
@@ -849,6 +858,7 @@ void TfrmAddEvent::updateActionArea()
         pcActionArea->setCurrentIndex(aaDevice);
         const bool free = cbFunction->currentIndex() <= 0;
         edDeviceCode->setVisible(free);
+        btnAddCode->setVisible(free);
         pnlParameters->setVisible(!free);
         return;
     }

@@ -40,6 +40,12 @@ enum TEventAction : int
     eaExecuteCode
 };
 
+// Generated code names the device by its id; an event's action must follow
+// the event's target instead. Replaces the id right after the first "(" that
+// is followed by exactly `target` (the whole number, however many digits)
+// with $_HVT['TARGET']; code without such a call is returned unchanged.
+QString ReplaceTargetID(const QString& code, THVTID target);
+
 class TfrmAddEvent : public TPagedDialog
 {
     Q_OBJECT
@@ -126,6 +132,9 @@ public:
     void EditStateColor(int row);  // the colour dialog
     void EditStateAction(int row); // the code
     void DeleteState(int row);     // asks first
+    // "Add Code" on the action page: inserts a generated call for the target
+    // into the device code editor.
+    void AddDeviceCode();
     bool StateActionColumnVisible() const;
     // Device functions offered for the current instance target, in list
     // order after "None (PHP-Code)".
@@ -196,6 +205,7 @@ public:
     TCodeEditor* edCode;
     QComboBox* cbFunction;
     TCodeEditor* edDeviceCode;
+    QPushButton* btnAddCode;
     QWidget* pnlParameters;
     // Schedule pages
     QRadioButton* rbGroupsWeekdays;
@@ -232,6 +242,7 @@ private:
     void updateCyclicInputs();
     void rebuildMonthOrdinals();
     void updateActionArea();
+    bool runAddCode(QString& code); // the add-code dialog for the target
     void onActionChanged();
     void onTemplateChanged();
     void selectTarget();

@@ -2,6 +2,8 @@
 #include "dialogs/add_event.h"
 
 #include "dialogs/add_event_p.h"
+#include "script/add_code.h"
+#include "script/code_editor.h"
 #include "viewkit/message_dlg.h"
 
 #include <QCheckBox>
@@ -235,12 +237,51 @@ void TfrmAddEvent::EditStateColor(int row)
     refreshStates();
 }
 
+QString ReplaceTargetID(const QString& code, THVTID target)
+{
+    const QString targetToken = QStringLiteral("$_HVT['TARGET']");
+    for (qsizetype open = code.indexOf(QLatin1Char('(')); open >= 0;
+         open = code.indexOf(QLatin1Char('('), open + 1)) {
+        qsizetype end = open + 1;
+        while (end < code.size() && code[end].isDigit() && code[end].unicode() < 128)
+            ++end;
+        // The whole run of digits must be the id: "(123456" is not 12345.
+        bool ok = false;
+        const qulonglong id = code.mid(open + 1, end - open - 1).toULongLong(&ok);
+        if (ok && id == target)
+            return code.left(open + 1) + targetToken + code.mid(end);
+    }
+    return code;
+}
+
+bool TfrmAddEvent::runAddCode(QString& code)
+{
+    TfrmAddCommand dialog(this);
+    if (fTarget != 0)
+        dialog.SetDevice(fTarget);
+    if (ExecModal(dialog) != QDialog::Accepted || dialog.GetCode().isEmpty())
+        return false;
+    code = ReplaceTargetID(dialog.GetCode(), fTarget);
+    return true;
+}
+
+void TfrmAddEvent::AddDeviceCode()
+{
+    QString code;
+    if (!runAddCode(code))
+        return;
+    edDeviceCode->insert(code);
+    edDeviceCode->setFocus();
+}
+
 void TfrmAddEvent::EditStateAction(int row)
 {
     if (row < 0 || row >= int(fStates.size()))
         return;
     QString code = fStates[row].ScriptText;
-    if (!InputQuery(tr("Action"), tr("Code"), code, this))
+    const bool generated = GetAction() == eaExecuteDevice &&
+                           (code.isEmpty() || code.contains(QStringLiteral("$_HVT['TARGET']")));
+    if (generated ? !runAddCode(code) : !InputQuery(tr("Action"), tr("Code"), code, this))
         return;
     fStates[row].ScriptText = code;
     refreshStates();

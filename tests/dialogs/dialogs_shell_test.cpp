@@ -3,6 +3,7 @@
 // dialogs, and the confirmed dialogs make their calls on the server.
 #include "core/hvt_soap_proxy.h"
 #include "dialogs/add_category.h"
+#include "dialogs/add_event.h"
 #include "dialogs/add_link.h"
 #include "dialogs/add_media.h"
 #include "dialogs/add_object.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QShortcut>
 #include <QTest>
 
@@ -113,6 +115,68 @@ TEST_F(DialogsShellTest, WelcomeKeysAndLinksOpenTheDialogsThatCreateTheObjects)
     answerWithName<TfrmAddCategory>("Chosen");
     emit static_cast<TfrmViewWelcome*>(welcome)->Link(QStringLiteral("Create Object"))->clicked();
     EXPECT_EQ(methodsSince(mark), QStringList{"HVT_CreateCategory"} + common);
+    EXPECT_EQ(TDialogScript::PendingAnswers(), 0);
+}
+
+TEST_F(DialogsShellTest, CtrlFourOpensTheEventWizardAndTheEditorReopensTheEvent)
+{
+    TfrmMain& w = connected();
+    QWidget* welcome = w.Containers().first()->View();
+    qsizetype mark = server->recordedMethods().size();
+    QShortcut* key = shortcut(welcome, QKeySequence(Qt::CTRL | Qt::Key_4));
+    ASSERT_NE(key, nullptr);
+
+    TDialogScript::PushDialog([](QDialog& dialog) {
+        EXPECT_TRUE(qobject_cast<TfrmAddEvent*>(&dialog)) << dialog.metaObject()->className();
+        return int(QDialog::Rejected);
+    });
+    emit key->activated();
+    EXPECT_EQ(methodsSince(mark), QStringList());
+
+    TDialogScript::PushDialog([](QDialog& dialog) {
+        auto* d = qobject_cast<TfrmAddEvent*>(&dialog);
+        if (!d) {
+            ADD_FAILURE() << "unexpected dialog " << dialog.metaObject()->className();
+            return int(QDialog::Rejected);
+        }
+        EXPECT_EQ(d->CurrentPage(), TfrmAddEvent::pgType);
+        EXPECT_TRUE(d->rbTrigger->isChecked());
+        EXPECT_EQ(d->GetAction(), eaExecuteCode);
+        d->SetEventType(etCyclic);
+        d->Next();
+        d->Next();
+        d->Confirm();
+        return d->result();
+    });
+    emit key->activated();
+    const QStringList made = methodsSince(mark);
+    ASSERT_FALSE(made.isEmpty());
+    EXPECT_EQ(made.first(), "HVT_CreateEvent");
+    EXPECT_EQ(made.last(), "HVT_SetEventActive");
+    THVTID id = 0;
+    for (const nlohmann::json& c : server->recordedCalls())
+        if (c.value("method", std::string()) == "HVT_SetEventActive")
+            id = THVTID(c["params"][0].get<int>());
+    ASSERT_NE(id, 0);
+    // The console learns of the new event from the change stream.
+    ASSERT_TRUE(QTest::qWaitFor([id] {
+        try {
+            return HVTProxy()->GetEvent(id) != nullptr;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }));
+
+    // The tree's edit command reopens it; cancelling sends nothing.
+    bool opened = false;
+    TDialogScript::PushDialog([&](QDialog& dialog) {
+        auto* d = qobject_cast<TfrmAddEvent*>(&dialog);
+        opened = d && d->GetEventType() == etCyclic && d->chkActive->isVisibleTo(d);
+        return int(QDialog::Rejected);
+    });
+    w.CreateEditEventView(id);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(methodsSince(mark), QStringList());
     EXPECT_EQ(TDialogScript::PendingAnswers(), 0);
 }
 

@@ -8,7 +8,10 @@
 #include "dialogs/event_dialogs.h"
 #include "dialogs/event_rules.h"
 #include "dialogs/view_event_info.h"
+#include "script/add_code.h"
 #include "script/code_editor.h"
+#include "script/function_cache.h"
+#include "script/function_parameters.h"
 #include "tests/dialogs/dialogs_fixture.h"
 
 #include <QCheckBox>
@@ -598,6 +601,115 @@ TEST_F(EventDialogsTest, ScheduleEventIsCreatedWithGroupsAndStates)
              << "HVT_SetEventScript " + i + " "
              << "HVT_SetEventActive " + i + " true";
     EXPECT_EQ(made, expected);
+}
+
+TEST(ReplaceTargetID, ReplacesTheWholeIdAfterTheFirstMatchingParenthesis)
+{
+    const QString t = QStringLiteral("$_HVT['TARGET']");
+    const struct
+    {
+        const char* code;
+        THVTID target;
+        QString expected;
+    } cases[] = {
+        {"A(1);", 1, "A(" + t + ");"},
+        {"A(9999 /*[Hall]*/, \"a, (9999\");", 9999, "A(" + t + " /*[Hall]*/, \"a, (9999\");"},
+        {"A(12345, 'it\\'s, \"q\"');", 12345, "A(" + t + ", 'it\\'s, \"q\"');"},
+        {"B(7); A(1, 2);", 1, "B(7); A(" + t + ", 2);"},
+        {"A(12, 1);", 1, "A(12, 1);"},       // a longer number is not the id
+        {"A(123456);", 12345, "A(123456);"}, // nor is one that starts with it
+        {"A($x, 5);", 5, "A($x, 5);"},       // only right after "("
+        {"", 1, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReplaceTargetID(QString::fromUtf8(c.code), c.target), c.expected) << c.code;
+}
+
+TEST_F(EventDialogsTest, AddCodeWritesTheTargetIntoDeviceActions)
+{
+    TFunctionCache::instance().ResetForTests();
+    const int serial = HVT_CreateInstance("{6D0A3B8E-2F41-4C9D-8E57-A1B3C5D7E902}");
+    HVT_SetName(serial, "Serial");
+    const int v = variable(vtInteger, "V");
+    open();
+    // The text holds quotes, commas and the id itself after a "(".
+    const QString text = "say \"hi\", 'then' (" + n(serial) + ")";
+    QString generated;
+    const auto addCode = [&](TfrmAddCommand& d) {
+        EXPECT_EQ(d.CurrentPage(), 1) << "opens on the target's functions";
+        d.chkActionOnly->setChecked(false);
+        d.cbFunction->setCurrentIndex(d.cbFunction->findText("SPRT_SendText"));
+        EXPECT_EQ(qobject_cast<QLineEdit*>(d.pParameters->Control(0))->text(), n(serial));
+        qobject_cast<QLineEdit*>(d.pParameters->Control(1))->setText(text);
+        d.Next();
+        generated = d.GetCode();
+        d.btnOK->click();
+        return d.result();
+    };
+    const auto cancel = [](TfrmAddCommand& d) {
+        d.btnCancel->click();
+        return d.result();
+    };
+    const auto targeted = [&] {
+        const QString head = "SPRT_SendText(" + n(serial);
+        EXPECT_TRUE(generated.startsWith(head)) << generated.toStdString();
+        return "SPRT_SendText($_HVT['TARGET']" + generated.mid(head.size());
+    };
+
+    // Schedule states: an empty action, or one naming the target, is built
+    // with "Add Code"; cancelling keeps what was there.
+    QString stateCode;
+    answer<TfrmAddEvent>([&](TfrmAddEvent& w) {
+        EXPECT_EQ(w.GetAction(), eaExecuteDevice);
+        w.Next();
+        w.Next();
+        EXPECT_EQ(w.CurrentPage(), TfrmAddEvent::pgScheduleStates);
+        TDialogScript::PushInput(QString("On"));
+        w.AddState();
+        TDialogScript::PushInput(QString("Off"));
+        w.AddState();
+        answer<TfrmAddCommand>(addCode);
+        w.EditStateAction(0);
+        stateCode = targeted();
+        EXPECT_EQ(w.GetScheduleActions()[0].ScriptText, stateCode);
+        answer<TfrmAddCommand>(cancel);
+        w.EditStateAction(0);
+        answer<TfrmAddCommand>(cancel);
+        w.EditStateAction(1);
+        EXPECT_EQ(TDialogScript::PendingAnswers(), 0);
+        w.Confirm();
+        return w.result();
+    });
+    const THVTID schedule = AddEvent(nullptr, etSchedule, THVTID(serial), false);
+    ASSERT_NE(schedule, 0);
+    const QStringList made = calls();
+    open();
+    const THVTEvent* e = proxy->GetEvent(schedule);
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->ScheduleActions.size(), 2u);
+    const QString i = n(schedule);
+    EXPECT_TRUE(made.contains("HVT_SetEventScheduleAction " + i + " 1 On " + n(e->ScheduleActions[0].Color) +
+                              " " + stateCode));
+    EXPECT_TRUE(
+        made.contains("HVT_SetEventScheduleAction " + i + " 2 Off " + n(e->ScheduleActions[1].Color) + " "));
+
+    // The action page: the call is inserted at the caret of the free code.
+    answer<TfrmAddEvent>([&](TfrmAddEvent& w) {
+        picks.push_back(THVTID(v));
+        w.btnSelectTriggerVariable->click();
+        w.Next();
+        EXPECT_TRUE(w.btnAddCode->isVisibleTo(&w));
+        w.edDeviceCode->setText("$a = 1;\n");
+        w.edDeviceCode->setCursorPosition(1, 0);
+        answer<TfrmAddCommand>(addCode);
+        w.btnAddCode->click();
+        w.Confirm();
+        return w.result();
+    });
+    const THVTID trigger = AddEvent(nullptr, etTrigger, THVTID(serial), true);
+    ASSERT_NE(trigger, 0);
+    EXPECT_TRUE(calls().contains("HVT_SetEventScript " + n(trigger) + " $a = 1;\n" + targeted()));
+    TFunctionCache::instance().ResetForTests();
 }
 
 TEST_F(EventDialogsTest, EditingAScheduleRemovesTheDeletedStateWithItsPoints)
