@@ -96,7 +96,9 @@ TEST_F(InstanceShellTest, CtrlOneAddsAnInstanceThatOpensInItsConfigurationView)
               (QStringList{"HVT_GetLibraries", "HVT_GetModules", "HVT_CreateInstance", "HVT_SetName",
                            "HVT_SetParent", "HVT_SetInfo", "HVT_SetIcon", "HVT_SetHidden", "HVT_SetDisabled",
                            "HVT_HasChanges", "HVT_GetConfigurationForm", "HVT_SupportsSearching",
-                           "HVT_GetCompatibleModules", "HVT_GetConfiguration"}));
+                           "HVT_GetCompatibleModules"}));
+    // The form page reads the instance's configuration only when it is first
+    // shown on screen (its own tests cover that), so opening ends here.
 
     // Opening it again only activates it.
     w.CreateEditInstanceView(view->GetObjectID());
