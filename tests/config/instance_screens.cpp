@@ -14,13 +14,13 @@
 #include "core/json_rpc.h"
 #include "core/rpc_calls.h"
 #include "dialogs/add_instance.h"
+#include "tests/support/screen_shots.h"
 #include "viewkit/console_context.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTimer>
 
 #include <cstdio>
@@ -32,9 +32,7 @@ QString gOut;
 
 void settle(int ms = 400)
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    hvt::screens::Settle(ms);
 }
 
 void shoot(QWidget& window, const char* name, const std::function<void()>& prepare = {})
@@ -45,13 +43,7 @@ void shoot(QWidget& window, const char* name, const std::function<void()>& prepa
     if (prepare)
         prepare();
     settle();
-    const QString file = QStringLiteral("%1/%2.png").arg(gOut, QLatin1String(name));
-    const QString crop = QStringLiteral("%1x%2+0+0").arg(window.width() + 200).arg(window.height() + 200);
-    if (QGuiApplication::platformName() == QLatin1String("offscreen") ||
-        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                                     QStringLiteral("-crop"), crop, file}) != 0)
-        window.grab().save(file);
-    std::printf("%s\n", qPrintable(file));
+    hvt::screens::Capture(window, gOut, QLatin1String(name), {200, 200});
     window.hide();
 }
 
@@ -72,19 +64,10 @@ THVTID deviceBehindFaultyParent(const THVTSOAPProxy& proxy)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: instance_screens HOST PORT OUTDIR\n");
-        return 2;
-    }
-    InitializeRPC(QString::fromLocal8Bit(argv[1]), std::atoi(argv[2]), false, 0, QString(), QString(),
-                  QString());
     THVTSOAPProxy proxy;
-    const std::string text = HVT_GetSnapshot().toStdString();
-    proxy.LoadSnapshotText(text.data(), text.size());
-    SetHVTProxy(&proxy);
+    if (!hvt::screens::ConnectAndLoad(argc, argv, "instance_screens", proxy, gOut))
+        return 2;
     RegisterConfigViews();
-    gOut = QString::fromLocal8Bit(argv[3]);
-    QDir().mkpath(gOut);
 
     {
         TfrmAddInstance d;

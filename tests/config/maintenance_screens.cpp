@@ -12,6 +12,7 @@
 #include "core/hvt_soap_proxy.h"
 #include "core/json_rpc.h"
 #include "core/rpc_calls.h"
+#include "tests/support/screen_shots.h"
 #include "viewkit/console_context.h"
 #include "viewkit/message_dlg.h"
 
@@ -19,7 +20,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QLabel>
-#include <QProcess>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -32,14 +32,7 @@ QString gOut;
 
 void settle(int ms = 700)
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-THVTID firstOf(const std::vector<THVTID>& ids)
-{
-    return ids.empty() ? 0 : ids.front();
+    hvt::screens::Settle(ms);
 }
 
 void shoot(THVTID instance, const char* name, const std::function<void(TPropertyPageFrame*)>& prepare = {})
@@ -57,13 +50,7 @@ void shoot(THVTID instance, const char* name, const std::function<void(TProperty
     if (prepare && frame)
         prepare(frame->PropertyPage());
     settle();
-    const QString file = QStringLiteral("%1/%2.png").arg(gOut, QLatin1String(name));
-    const QString crop = QStringLiteral("%1x%2+0+0").arg(view->width() + 20).arg(view->height() + 20);
-    if (QGuiApplication::platformName() == QLatin1String("offscreen") ||
-        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                                     QStringLiteral("-crop"), crop, file}) != 0)
-        view->grab().save(file);
-    std::printf("%s\n", qPrintable(file));
+    hvt::screens::Capture(*view, gOut, QLatin1String(name), {20, 20});
     delete view;
 }
 
@@ -72,35 +59,29 @@ void shoot(THVTID instance, const char* name, const std::function<void(TProperty
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: maintenance_screens HOST PORT OUTDIR\n");
-        return 2;
-    }
-    InitializeRPC(QString::fromLocal8Bit(argv[1]), std::atoi(argv[2]), false, 0, QString(), QString(),
-                  QString());
     THVTSOAPProxy proxy;
-    const std::string text = HVT_GetSnapshot().toStdString();
-    proxy.LoadSnapshotText(text.data(), text.size());
-    SetHVTProxy(&proxy);
-    gOut = QString::fromLocal8Bit(argv[3]);
-    QDir().mkpath(gOut);
+    if (!hvt::screens::ConnectAndLoad(argc, argv, "maintenance_screens", proxy, gOut))
+        return 2;
     RegisterConfigViews();
     // Questions are answered "No" without showing them.
     TDialogScript::SetUnattended(true);
 
-    shoot(firstOf(proxy.GetInstanceListByModuleID(QStringLiteral("{7C3A6B52-0E4D-4F1B-9A28-5D61E0C2B8F4}"))),
+    shoot(hvt::screens::FirstOf(
+              proxy.GetInstanceListByModuleID(QStringLiteral("{7C3A6B52-0E4D-4F1B-9A28-5D61E0C2B8F4}"))),
           "module-control", [](TPropertyPageFrame* page) {
               if (auto* p = dynamic_cast<TfrmPModuleControl*>(page)) {
                   p->CheckForUpdates();
                   p->lvModules->setCurrentItem(p->lvModules->topLevelItem(0));
               }
           });
-    shoot(firstOf(proxy.GetInstanceListByModuleID(QStringLiteral("{E8C1043A-E2C2-4CC8-88DC-CBF02D45E15E}"))),
+    shoot(hvt::screens::FirstOf(
+              proxy.GetInstanceListByModuleID(QStringLiteral("{E8C1043A-E2C2-4CC8-88DC-CBF02D45E15E}"))),
           "skin-control", [](TPropertyPageFrame* page) {
               if (auto* p = dynamic_cast<TfrmPSkinControl*>(page))
                   p->CheckForUpdates();
           });
-    shoot(firstOf(proxy.GetInstanceListByModuleID(QStringLiteral("{43192F0B-135B-4CE7-A0A7-1475603F3060}"))),
+    shoot(hvt::screens::FirstOf(
+              proxy.GetInstanceListByModuleID(QStringLiteral("{43192F0B-135B-4CE7-A0A7-1475603F3060}"))),
           "archive-control", [](TPropertyPageFrame* page) {
               if (auto* p = dynamic_cast<TfrmPArchiveControl*>(page))
                   p->lvVariables->setCurrentItem(p->lvVariables->topLevelItem(1));

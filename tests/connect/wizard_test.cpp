@@ -10,6 +10,7 @@
 #include "core/json_rpc.h"
 #include "tests/connect/connect_test_support.h"
 #include "tests/support/demo_server_process.h"
+#include "tests/support/test_namespace.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -54,35 +55,6 @@ QStringList items(const QComboBox* box)
     for (int i = 0; i < box->count(); ++i)
         out << box->itemText(i) + (box->itemData(i).toBool() ? QStringLiteral(" ssl") : QString());
     return out;
-}
-
-bool insideTestNamespace()
-{
-    if (qEnvironmentVariable(kInnerVariable) != QLatin1String("1"))
-        return false;
-    struct if_nameindex* list = if_nameindex();
-    if (!list)
-        return false;
-    QStringList interfaces;
-    for (struct if_nameindex* i = list; i->if_index != 0; ++i)
-        interfaces << QString::fromLocal8Bit(i->if_name);
-    if_freenameindex(list);
-    return interfaces == QStringList{QStringLiteral("lo")};
-}
-
-bool run(const QString& program, const QStringList& args, QString* output = nullptr)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return false;
-    }
-    if (output)
-        *output = QString::fromUtf8(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 class WizardTest : public ConnectFixture
@@ -296,11 +268,9 @@ TEST_F(WizardTest, DatagramsAreReadInSlicesAndOversizedOnesIgnored)
 
 TEST(WizardInNamespace, FindsTheDemoServerAndConnectsFromTheLocalTab)
 {
-    if (!insideTestNamespace())
+    if (!hvt::testns::InsideTestNamespace(kInnerVariable))
         GTEST_SKIP() << "runs only inside the network namespace made by WizardDiscovery";
-    ASSERT_TRUE(run(QStringLiteral("ip"), {"link", "set", "lo", "up"}));
-    run(QStringLiteral("ip"), {"link", "set", "lo", "multicast", "on"});
-    run(QStringLiteral("ip"), {"route", "add", "239.0.0.0/8", "dev", "lo"});
+    ASSERT_TRUE(hvt::testns::SetUpLoopbackMulticast());
 
     QTemporaryDir dir;
     TMemoryPasswordStore keyring;
@@ -340,20 +310,14 @@ TEST(WizardInNamespace, FindsTheDemoServerAndConnectsFromTheLocalTab)
 
 TEST(WizardDiscovery, RunsInsideAPrivateNetworkNamespace)
 {
-    QString out;
-    if (!run(QStringLiteral("unshare"), {QStringLiteral("-rn"), QStringLiteral("true")}, &out))
+    const hvt::testns::TInnerRun inner =
+        hvt::testns::RunInsideNewNamespace(kInnerVariable, QStringLiteral("WizardInNamespace.*"));
+    if (!inner.Possible)
         GTEST_SKIP() << "cannot create a network namespace (unshare -rn failed): "
-                     << out.trimmed().toStdString();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kInnerVariable), QStringLiteral("1"));
-    QProcess inner;
-    inner.setProcessChannelMode(QProcess::MergedChannels);
-    inner.setProcessEnvironment(env);
-    inner.start(QStringLiteral("unshare"), {QStringLiteral("-rn"), QCoreApplication::applicationFilePath(),
-                                            QStringLiteral("--gtest_filter=WizardInNamespace.*")});
-    ASSERT_TRUE(inner.waitForFinished(120000));
-    const QString output = QString::fromUtf8(inner.readAll());
-    EXPECT_EQ(inner.exitCode(), 0) << output.toStdString();
+                     << inner.Output.toStdString();
+    ASSERT_TRUE(inner.Finished);
+    const QString& output = inner.Output;
+    EXPECT_EQ(inner.ExitCode, 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
 }
 

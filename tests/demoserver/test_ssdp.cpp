@@ -2,6 +2,7 @@
 // namespace this test creates (unshare -rn) whose only interface is the
 // loopback; without such a namespace the test is skipped.
 #include "tests/support/demo_server_process.h"
+#include "tests/support/test_namespace.h"
 
 #include <gtest/gtest.h>
 
@@ -20,37 +21,6 @@
 namespace {
 
 const char* kInnerVariable = "HVT_SSDP_TEST_IN_NAMESPACE";
-
-// True only inside a fresh network namespace: the loopback is the only interface.
-bool insideTestNamespace()
-{
-    if (qEnvironmentVariable(kInnerVariable) != QLatin1String("1"))
-        return false;
-    // Asked of the kernel for this process's namespace (sysfs may show the host's).
-    struct if_nameindex* list = if_nameindex();
-    if (!list)
-        return false;
-    QStringList interfaces;
-    for (struct if_nameindex* i = list; i->if_index != 0; ++i)
-        interfaces << QString::fromLocal8Bit(i->if_name);
-    if_freenameindex(list);
-    return interfaces == QStringList{QStringLiteral("lo")};
-}
-
-bool run(const QString& program, const QStringList& args, QString* output = nullptr)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return false;
-    }
-    if (output)
-        *output = QString::fromUtf8(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
 
 // Sends one datagram to the SSDP group from the loopback address and returns
 // the first answer (empty after the time-out).
@@ -91,14 +61,9 @@ const std::string kSearch =
 
 TEST(SsdpInNamespace, AnswersSearchesAsTheWizardReadsThem)
 {
-    if (!insideTestNamespace())
+    if (!hvt::testns::InsideTestNamespace(kInnerVariable))
         GTEST_SKIP() << "runs only inside the network namespace made by SsdpDiscovery";
-    ASSERT_TRUE(run(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("set"),
-                                           QStringLiteral("lo"), QStringLiteral("up")}));
-    run(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"),
-                               QStringLiteral("multicast"), QStringLiteral("on")});
-    run(QStringLiteral("ip"), {QStringLiteral("route"), QStringLiteral("add"), QStringLiteral("239.0.0.0/8"),
-                               QStringLiteral("dev"), QStringLiteral("lo")});
+    ASSERT_TRUE(hvt::testns::SetUpLoopbackMulticast());
 
     for (bool tls : {false, true}) {
         QStringList args{QStringLiteral("--ssdp"), QStringLiteral("Hall (North) ä")};
@@ -126,20 +91,14 @@ TEST(SsdpInNamespace, AnswersSearchesAsTheWizardReadsThem)
 
 TEST(SsdpDiscovery, RunsInsideAPrivateNetworkNamespace)
 {
-    QString out;
-    if (!run(QStringLiteral("unshare"), {QStringLiteral("-rn"), QStringLiteral("true")}, &out))
+    const hvt::testns::TInnerRun inner =
+        hvt::testns::RunInsideNewNamespace(kInnerVariable, QStringLiteral("SsdpInNamespace.*"));
+    if (!inner.Possible)
         GTEST_SKIP() << "cannot create a network namespace (unshare -rn failed): "
-                     << out.trimmed().toStdString();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kInnerVariable), QStringLiteral("1"));
-    QProcess inner;
-    inner.setProcessChannelMode(QProcess::MergedChannels);
-    inner.setProcessEnvironment(env);
-    inner.start(QStringLiteral("unshare"), {QStringLiteral("-rn"), QCoreApplication::applicationFilePath(),
-                                            QStringLiteral("--gtest_filter=SsdpInNamespace.*")});
-    ASSERT_TRUE(inner.waitForFinished(120000));
-    const QString output = QString::fromUtf8(inner.readAll());
-    EXPECT_EQ(inner.exitCode(), 0) << output.toStdString();
+                     << inner.Output.toStdString();
+    ASSERT_TRUE(inner.Finished);
+    const QString& output = inner.Output;
+    EXPECT_EQ(inner.ExitCode, 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
 }
 

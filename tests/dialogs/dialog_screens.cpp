@@ -19,6 +19,7 @@
 #include "dialogs/icon_selector.h"
 #include "dialogs/item_selector.h"
 #include "dialogs/location_frame.h"
+#include "tests/support/screen_shots.h"
 #include "viewkit/console_context.h"
 
 #include <QApplication>
@@ -27,7 +28,6 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QProcess>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -38,13 +38,9 @@ namespace {
 
 QString gOut;
 
-// Runs the event loop for a while (a local loop: quitting the application's
-// own loop would close the windows).
 void settle(int ms = 400)
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    hvt::screens::Settle(ms);
 }
 
 void shoot(QDialog& dialog, const char* name, const std::function<void()>& prepare = {})
@@ -55,21 +51,8 @@ void shoot(QDialog& dialog, const char* name, const std::function<void()>& prepa
     if (prepare)
         prepare();
     settle();
-    const QString file = QStringLiteral("%1/%2.png").arg(gOut, QLatin1String(name));
-    // The X server's own picture (with open drop-down lists); offscreen the
-    // dialog draws itself.
-    const QString crop = QStringLiteral("%1x%2+0+0").arg(dialog.width() + 400).arg(dialog.height() + 480);
-    if (QGuiApplication::platformName() == QLatin1String("offscreen") ||
-        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                                     QStringLiteral("-crop"), crop, file}) != 0)
-        dialog.grab().save(file);
-    std::printf("%s\n", qPrintable(file));
+    hvt::screens::Capture(dialog, gOut, QLatin1String(name), {400, 480});
     dialog.hide();
-}
-
-THVTID firstOf(const std::vector<THVTID>& ids)
-{
-    return ids.empty() ? 0 : ids.front();
 }
 
 } // namespace
@@ -77,27 +60,18 @@ THVTID firstOf(const std::vector<THVTID>& ids)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: dialog_screens HOST PORT OUTDIR\n");
-        return 2;
-    }
-    InitializeRPC(QString::fromLocal8Bit(argv[1]), std::atoi(argv[2]), false, 0, QString(), QString(),
-                  QString());
     THVTSOAPProxy proxy;
-    const std::string text = HVT_GetSnapshot().toStdString();
-    proxy.LoadSnapshotText(text.data(), text.size());
-    SetHVTProxy(&proxy);
+    if (!hvt::screens::ConnectAndLoad(argc, argv, "dialog_screens", proxy, gOut))
+        return 2;
     TCoreModuleIDs ids;
-    ids.SkinControlID =
-        firstOf(proxy.GetInstanceListByModuleID(QStringLiteral("{E8C1043A-E2C2-4CC8-88DC-CBF02D45E15E}")));
-    ids.ArchiveControlID =
-        firstOf(proxy.GetInstanceListByModuleID(QStringLiteral("{43192F0B-135B-4CE7-A0A7-1475603F3060}")));
+    ids.SkinControlID = hvt::screens::FirstOf(
+        proxy.GetInstanceListByModuleID(QStringLiteral("{E8C1043A-E2C2-4CC8-88DC-CBF02D45E15E}")));
+    ids.ArchiveControlID = hvt::screens::FirstOf(
+        proxy.GetInstanceListByModuleID(QStringLiteral("{43192F0B-135B-4CE7-A0A7-1475603F3060}")));
     SetCoreModuleIDs(ids);
-    gOut = QString::fromLocal8Bit(argv[3]);
-    QDir().mkpath(gOut);
 
     // An object with an ident and a description, and a link, when there are.
-    THVTID withIdent = 0, link = firstOf(proxy.GetLinkList());
+    THVTID withIdent = 0, link = hvt::screens::FirstOf(proxy.GetLinkList());
     for (THVTID id : proxy.GetVariableList())
         if (const THVTObject* o = proxy.GetObject(id); o && !o->ObjectIdent.isEmpty()) {
             withIdent = id;

@@ -12,6 +12,7 @@
 #include "dialogs/view_event_info.h"
 #include "script/code_editor.h"
 #include "script/function_cache.h"
+#include "tests/support/screen_shots.h"
 #include "viewkit/console_context.h"
 
 #include <QApplication>
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
-#include <QProcess>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -34,9 +34,7 @@ QString gOut;
 
 void settle(int ms = 400)
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    hvt::screens::Settle(ms);
 }
 
 void shoot(QWidget& w, const QString& name, const std::function<void()>& prepare = {})
@@ -47,13 +45,7 @@ void shoot(QWidget& w, const QString& name, const std::function<void()>& prepare
     if (prepare)
         prepare();
     settle();
-    const QString file = QStringLiteral("%1/%2.png").arg(gOut, name);
-    const QString crop = QStringLiteral("%1x%2+0+0").arg(w.width() + 400).arg(w.height() + 300);
-    if (QGuiApplication::platformName() == QLatin1String("offscreen") ||
-        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                                     QStringLiteral("-crop"), crop, file}) != 0)
-        w.grab().save(file);
-    std::printf("%s\n", qPrintable(file));
+    hvt::screens::Capture(w, gOut, name, {400, 300});
 }
 
 THVTID firstVariable(const THVTSOAPProxy& proxy, THVTVarType type)
@@ -69,18 +61,9 @@ THVTID firstVariable(const THVTSOAPProxy& proxy, THVTVarType type)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: event_screens HOST PORT OUTDIR\n");
-        return 2;
-    }
-    InitializeRPC(QString::fromLocal8Bit(argv[1]), std::atoi(argv[2]), false, 0, QString(), QString(),
-                  QString());
     THVTSOAPProxy proxy;
-    const std::string text = HVT_GetSnapshot().toStdString();
-    proxy.LoadSnapshotText(text.data(), text.size());
-    SetHVTProxy(&proxy);
-    gOut = QString::fromLocal8Bit(argv[3]);
-    QDir().mkpath(gOut);
+    if (!hvt::screens::ConnectAndLoad(argc, argv, "event_screens", proxy, gOut))
+        return 2;
     const THVTID number =
         firstVariable(proxy, vtFloat) ? firstVariable(proxy, vtFloat) : firstVariable(proxy, vtInteger);
 

@@ -11,6 +11,7 @@
 #include "dialogs/edit_profile.h"
 #include "monitor/ac_view.h"
 #include "monitor/watch.h"
+#include "tests/support/screen_shots.h"
 #include "viewkit/console_context.h"
 
 #include <QApplication>
@@ -19,7 +20,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
-#include <QProcess>
 #include <QTimer>
 
 #include <cstdio>
@@ -30,9 +30,7 @@ QString gOut;
 
 void settle(int ms = 500)
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    hvt::screens::Settle(ms);
 }
 
 void shoot(QWidget& w, const char* name)
@@ -40,19 +38,8 @@ void shoot(QWidget& w, const char* name)
     w.move(30, 30);
     w.show();
     settle();
-    const QString file = QStringLiteral("%1/%2.png").arg(gOut, QLatin1String(name));
-    const QString crop = QStringLiteral("%1x%2+0+0").arg(w.width() + 80).arg(w.height() + 80);
-    if (QGuiApplication::platformName() == QLatin1String("offscreen") ||
-        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                                     QStringLiteral("-crop"), crop, file}) != 0)
-        w.grab().save(file);
-    std::printf("%s\n", qPrintable(file));
+    hvt::screens::Capture(w, gOut, QLatin1String(name), {80, 80});
     w.hide();
-}
-
-THVTID firstOf(const std::vector<THVTID>& ids)
-{
-    return ids.empty() ? 0 : ids.front();
 }
 
 } // namespace
@@ -60,22 +47,13 @@ THVTID firstOf(const std::vector<THVTID>& ids)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: variable_screens HOST PORT OUTDIR\n");
-        return 2;
-    }
-    InitializeRPC(QString::fromLocal8Bit(argv[1]), std::atoi(argv[2]), false, 0, QString(), QString(),
-                  QString());
     THVTSOAPProxy proxy;
-    const std::string text = HVT_GetSnapshot().toStdString();
-    proxy.LoadSnapshotText(text.data(), text.size());
-    SetHVTProxy(&proxy);
+    if (!hvt::screens::ConnectAndLoad(argc, argv, "variable_screens", proxy, gOut))
+        return 2;
     TCoreModuleIDs ids;
-    ids.ArchiveControlID =
-        firstOf(proxy.GetInstanceListByModuleID(QStringLiteral("{43192F0B-135B-4CE7-A0A7-1475603F3060}")));
+    ids.ArchiveControlID = hvt::screens::FirstOf(
+        proxy.GetInstanceListByModuleID(QStringLiteral("{43192F0B-135B-4CE7-A0A7-1475603F3060}")));
     SetCoreModuleIDs(ids);
-    gOut = QString::fromLocal8Bit(argv[3]);
-    QDir().mkpath(gOut);
 
     // A logged float variable with a profile, from the archive's list.
     THVTID logged = 0;

@@ -10,6 +10,7 @@
 #include "core/rpc_calls.h"
 #include "script/add_code.h"
 #include "script/function_parameters.h"
+#include "tests/support/screen_shots.h"
 #include "viewkit/console_context.h"
 
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTimer>
 
 #include <cstdio>
@@ -29,9 +29,7 @@ QString gOut;
 
 void settle(int ms = 400)
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    hvt::screens::Settle(ms);
 }
 
 void shoot(QDialog& dialog, const char* name)
@@ -39,13 +37,7 @@ void shoot(QDialog& dialog, const char* name)
     dialog.move(40, 40);
     dialog.show();
     settle();
-    const QString file = QStringLiteral("%1/%2.png").arg(gOut, QLatin1StringView(name));
-    const QString crop = QStringLiteral("%1x%2+0+0").arg(dialog.width() + 120).arg(dialog.height() + 120);
-    if (QGuiApplication::platformName() == QLatin1StringView("offscreen") ||
-        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                                     QStringLiteral("-crop"), crop, file}) != 0)
-        dialog.grab().save(file);
-    std::printf("%s\n", qPrintable(file));
+    hvt::screens::Capture(dialog, gOut, QLatin1StringView(name), {120, 120});
     dialog.hide();
 }
 
@@ -54,18 +46,9 @@ void shoot(QDialog& dialog, const char* name)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: function_screens HOST PORT OUTDIR\n");
-        return 2;
-    }
-    InitializeRPC(QString::fromLocal8Bit(argv[1]), std::atoi(argv[2]), false, 0, QString(), QString(),
-                  QString());
     THVTSOAPProxy proxy;
-    const std::string text = HVT_GetSnapshot().toStdString();
-    proxy.LoadSnapshotText(text.data(), text.size());
-    SetHVTProxy(&proxy);
-    gOut = QString::fromLocal8Bit(argv[3]);
-    QDir().mkpath(gOut);
+    if (!hvt::screens::ConnectAndLoad(argc, argv, "function_screens", proxy, gOut))
+        return 2;
 
     // A device with a gateway, a thermostat (enumeration and float) and a
     // splitter, as the demo home has them.
