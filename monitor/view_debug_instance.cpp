@@ -10,7 +10,6 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QFile>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -167,19 +166,8 @@ void TfrmViewDebugInstance::CopyFirstSelected(bool hex)
 void TfrmViewDebugInstance::SaveAs()
 {
     QString fileName = QStringLiteral("dump.txt");
-    bool ok = false;
-    QString scripted;
-    if (TDialogScript::TakeInput(ok, scripted)) {
-        if (!ok)
-            return;
-        fileName = scripted;
-    } else if (TDialogScript::Unattended()) {
+    if (!SaveFileQuery(tr("Save debug dump"), QString(), fileName, this))
         return;
-    } else {
-        fileName = QFileDialog::getSaveFileName(this, tr("Save debug dump"), fileName);
-        if (fileName.isEmpty())
-            return;
-    }
     SaveToFile(fileName);
 }
 

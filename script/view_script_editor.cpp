@@ -20,7 +20,6 @@
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -86,29 +85,6 @@ TAnnotate annotateSetting()
             return TAnnotate(mode);
     }
     return TAnnotate::OnlyUsed;
-}
-
-// A place for a file the user writes; tests answer it like the open dialog.
-bool SaveFileQuery(const QString& caption, const QString& filter, QString& fileName, QWidget* parent)
-{
-    bool scriptedOk = false;
-    QString scripted;
-    if (TDialogScript::TakeInput(scriptedOk, scripted)) {
-        TDialogScript::Record(TMsgDlgType::Plain, caption,
-                              scriptedOk ? QMessageBox::Ok : QMessageBox::Cancel);
-        if (scriptedOk)
-            fileName = scripted;
-        return scriptedOk;
-    }
-    if (TDialogScript::Unattended()) {
-        TDialogScript::Record(TMsgDlgType::Plain, caption, QMessageBox::Cancel);
-        return false;
-    }
-    const QString chosen = QFileDialog::getSaveFileName(parent, caption, fileName, filter);
-    if (chosen.isEmpty())
-        return false;
-    fileName = chosen;
-    return true;
 }
 
 QString htmlColor(const QColor& c)

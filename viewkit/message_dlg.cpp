@@ -243,7 +243,11 @@ bool InputQuery(const QString& caption, const QString& prompt, QString& value, Q
     return ok;
 }
 
-bool OpenFileQuery(const QString& caption, const QString& filter, QString& fileName, QWidget* parent)
+namespace {
+
+// The file dialogs: a test answers them with TDialogScript::PushInput (the
+// path); unattended they are cancelled.
+bool fileQuery(const QString& caption, const QString& filter, QString& fileName, QWidget* parent, bool save)
 {
     bool scriptedOk = false;
     QString scripted;
@@ -258,11 +262,24 @@ bool OpenFileQuery(const QString& caption, const QString& filter, QString& fileN
         TDialogScript::Record(TMsgDlgType::Plain, caption, QMessageBox::Cancel);
         return false;
     }
-    const QString chosen = QFileDialog::getOpenFileName(parent, caption, fileName, filter);
+    const QString chosen = save ? QFileDialog::getSaveFileName(parent, caption, fileName, filter)
+                                : QFileDialog::getOpenFileName(parent, caption, fileName, filter);
     if (chosen.isEmpty())
         return false;
     fileName = chosen;
     return true;
+}
+
+} // namespace
+
+bool OpenFileQuery(const QString& caption, const QString& filter, QString& fileName, QWidget* parent)
+{
+    return fileQuery(caption, filter, fileName, parent, false);
+}
+
+bool SaveFileQuery(const QString& caption, const QString& filter, QString& fileName, QWidget* parent)
+{
+    return fileQuery(caption, filter, fileName, parent, true);
 }
 
 bool ColorQuery(const QString& caption, int& color, QWidget* parent)

@@ -48,6 +48,9 @@ bool InputQuery(const QString& caption, const QString& prompt, QString& value, Q
 // with TDialogScript::PushInput (the path).
 bool OpenFileQuery(const QString& caption, const QString& filter, QString& fileName,
                    QWidget* parent = nullptr);
+// The file-save dialog, starting at fileName; answered in tests as above.
+bool SaveFileQuery(const QString& caption, const QString& filter, QString& fileName,
+                   QWidget* parent = nullptr);
 // A colour from the colour dialog, starting at color (0xRRGGBB); false on
 // Cancel. A test answers it with TDialogScript::PushInput ("#RRGGBB").
 bool ColorQuery(const QString& caption, int& color, QWidget* parent = nullptr);
