@@ -64,29 +64,9 @@ TfrmPEventControl::TfrmPEventControl(QWidget* owner, THVTID instanceID)
 
     auto* label = new QLabel(tr("Status Events:"), this);
     layout->addWidget(label);
-    lvEvents = new QTreeWidget(this);
-    lvEvents->setObjectName(QStringLiteral("lvStatusEvents"));
-    lvEvents->setRootIsDecorated(false);
-    lvEvents->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvEvents->setHeaderLabels({tr("Instance"), tr("Script"), QString()});
-    lvEvents->header()->setStretchLastSection(false);
-    lvEvents->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-    lvEvents->header()->setSectionResizeMode(2, QHeaderView::Fixed);
-    lvEvents->header()->setMinimumSectionSize(22);
-    lvEvents->setColumnWidth(0, 200);
-    lvEvents->setColumnWidth(2, 22);
-    layout->addWidget(lvEvents, 1);
-    auto* add = new QPushButton(tr("Add"), this);
-    add->setObjectName(QStringLiteral("btnAdd"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(add);
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
-    connect(add, &QPushButton::clicked, this, GuardedSlot([this](auto&&...) { AddStatusEvent(); }));
-    connect(lvEvents, &QTreeWidget::itemClicked, this, GuardedSlot([this](QTreeWidgetItem* item, int column) {
-                if (column == 2 && !(QApplication::mouseButtons() & Qt::RightButton))
-                    DeleteStatusEvent(lvEvents->indexOfTopLevelItem(item));
-            }));
+    lvEvents = AddDeletableList(
+        this, layout, QStringLiteral("lvStatusEvents"), {tr("Instance"), tr("Script"), QString()},
+        [this] { AddStatusEvent(); }, [this](int row) { DeleteStatusEvent(row); });
 }
 
 QString TfrmPEventControl::ScriptText(int field) const

@@ -133,33 +133,44 @@ void TfrmScriptTable_AddItem::done(int result)
     QDialog::done(result);
 }
 
-TScriptTablePage::TScriptTablePage(QWidget* owner, THVTID instanceID, TScriptTableKind kind)
-    : TPropertyPageFrame(owner, instanceID), fKind(std::move(kind))
+QTreeWidget* AddDeletableList(QWidget* page, QVBoxLayout* layout, const QString& objectName,
+                              const QStringList& headers, std::function<void()> onAdd,
+                              std::function<void(int row)> onDelete)
 {
-    auto* layout = new QVBoxLayout(this);
-    lvItems = new QTreeWidget(this);
-    lvItems->setObjectName(QStringLiteral("lvItems"));
-    lvItems->setRootIsDecorated(false);
-    lvItems->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvItems->setHeaderLabels({fKind.Key, tr("Target"), QString()});
-    lvItems->header()->setStretchLastSection(false);
-    lvItems->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-    lvItems->header()->setSectionResizeMode(2, QHeaderView::Fixed);
-    lvItems->header()->setMinimumSectionSize(22);
-    lvItems->setColumnWidth(0, 200);
-    lvItems->setColumnWidth(2, 22);
-    layout->addWidget(lvItems, 1);
-    auto* add = new QPushButton(tr("Add"), this);
+    auto* list = new QTreeWidget(page);
+    list->setObjectName(objectName);
+    list->setRootIsDecorated(false);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setHeaderLabels(headers);
+    list->header()->setStretchLastSection(false);
+    list->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    list->header()->setSectionResizeMode(2, QHeaderView::Fixed);
+    list->header()->setMinimumSectionSize(22);
+    list->setColumnWidth(0, 200);
+    list->setColumnWidth(2, 22);
+    layout->addWidget(list, 1);
+    auto* add = new QPushButton(QCoreApplication::translate("TScriptTablePage", "Add"), page);
     add->setObjectName(QStringLiteral("btnAdd"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(add);
     buttons->addStretch(1);
     layout->addLayout(buttons);
-    connect(add, &QPushButton::clicked, this, GuardedSlot([this](auto&&...) { AddItem(); }));
-    connect(lvItems, &QTreeWidget::itemClicked, this, GuardedSlot([this](QTreeWidgetItem* item, int column) {
-                if (column == 2 && !(QApplication::mouseButtons() & Qt::RightButton))
-                    DeleteItem(lvItems->indexOfTopLevelItem(item));
-            }));
+    QObject::connect(add, &QPushButton::clicked, page, GuardedSlot([onAdd](auto&&...) { onAdd(); }));
+    QObject::connect(list, &QTreeWidget::itemClicked, page,
+                     GuardedSlot([list, onDelete](QTreeWidgetItem* item, int column) {
+                         if (column == 2 && !(QApplication::mouseButtons() & Qt::RightButton))
+                             onDelete(list->indexOfTopLevelItem(item));
+                     }));
+    return list;
+}
+
+TScriptTablePage::TScriptTablePage(QWidget* owner, THVTID instanceID, TScriptTableKind kind)
+    : TPropertyPageFrame(owner, instanceID), fKind(std::move(kind))
+{
+    auto* layout = new QVBoxLayout(this);
+    lvItems = AddDeletableList(
+        this, layout, QStringLiteral("lvItems"), {fKind.Key, tr("Target"), QString()}, [this] { AddItem(); },
+        [this](int row) { DeleteItem(row); });
 }
 
 void TScriptTablePage::UpdateGUI()

@@ -9,9 +9,19 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class QLineEdit;
 class QTreeWidget;
+class QVBoxLayout;
+
+// A list whose last narrow column deletes its row on a left click, with an
+// "Add" button under it; both added to `layout` of `page`.
+QTreeWidget* AddDeletableList(QWidget* page, QVBoxLayout* layout, const QString& objectName,
+                              const QStringList& headers, std::function<void()> onAdd,
+                              std::function<void(int row)> onDelete);
 
 // What distinguishes one table from the other.
 struct TScriptTableKind
