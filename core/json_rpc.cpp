@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -74,7 +75,8 @@ struct ThreadClient
     std::string configKey;    // what the open connection was made for
     hvt::TLargeString buffer; // reused response buffer of CallRPC
     char errorText[CURL_ERROR_SIZE] = {};
-    hvt::rpc_detail::TFakeTransport fake; // tests and fuzzing: no network
+    hvt::rpc_detail::TFakeTransport fake;      // tests and fuzzing: no network
+    const std::atomic<bool>* cancel = nullptr; // set: the call in progress ends
 
     ~ThreadClient()
     {
@@ -106,6 +108,7 @@ struct Exchange
     curl_off_t lastDown = 0, lastUp = 0;
     std::chrono::seconds stallLimit{0};
     bool stalled = false;
+    bool cancelled = false;
 };
 
 thread_local Exchange* tExchange = nullptr;
@@ -184,6 +187,10 @@ size_t writeCallback(char* data, size_t size, size_t count, void* userdata)
 int progressCallback(void* userdata, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up)
 {
     auto* ex = static_cast<Exchange*>(userdata);
+    if (tClient.cancel && tClient.cancel->load(std::memory_order_relaxed)) {
+        ex->cancelled = true;
+        return 1;
+    }
     const auto now = std::chrono::steady_clock::now();
     curl_off_t connected = 0;
     if (down != ex->lastDown || up != ex->lastUp ||
@@ -484,6 +491,8 @@ void perform(const QString& methodName, const nlohmann::json& params, hvt::TLarg
         }
         if (ex.writeFailed)
             throw error(tr("Out of memory while receiving the server's response."));
+        if (ex.cancelled)
+            throw error(tr("The call to %1 was cancelled.").arg(methodName));
         if (ex.stalled)
             throw error(tr("The server stopped answering: nothing was received for %1 s (%2).")
                             .arg(stallSeconds)
@@ -660,6 +669,11 @@ void FinalizeRPCForThread()
     client.initialized = false;
     client.configKey.clear();
     hvt::TLargeString().swap(client.buffer);
+}
+
+void SetRPCCancelFlagForThread(const std::atomic<bool>* flag)
+{
+    tClient.cancel = flag;
 }
 
 bool IsRPCInitializedForThread()

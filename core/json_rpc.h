@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -86,6 +87,10 @@ QString GetRPCPinnedCertificate();
 void InitializeRPCForThread();
 void FinalizeRPCForThread();
 bool IsRPCInitializedForThread();
+// The calling thread's calls end with an error soon (within about a second)
+// after *flag becomes true; nullptr: never. For a worker whose owner must
+// stop it before the program ends. The flag must outlive its use.
+void SetRPCCancelFlagForThread(const std::atomic<bool>* flag);
 
 // Params: a JSON array of positional values. Returns "result" (null when absent).
 // A status-200 body that is not a JSON object raises

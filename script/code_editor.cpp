@@ -66,6 +66,11 @@ TCodeEditor::TCodeEditor(QWidget* parent, TMode mode) : QsciScintilla(parent), f
     fErrorBackground = markerDefine(Background, 1);
     fErrorMarker = markerDefine(RightTriangle, 2);
     setMarginMarkerMask(1, (1 << fErrorMarker));
+    // Search matches: a translucent box drawn under the text, so that the
+    // highlighting colours stay readable.
+    fMatchIndicator = indicatorDefine(StraightBoxIndicator);
+    SendScintilla(SCI_INDICSETUNDER, static_cast<unsigned long>(fMatchIndicator), 1L);
+    SendScintilla(SCI_INDICSETOUTLINEALPHA, static_cast<unsigned long>(fMatchIndicator), 200L);
 
     // The completion list keeps the provider's order (superglobals, server
     // functions, PHP functions), shows 12 lines and closes on typing any of
@@ -159,6 +164,82 @@ QList<int> TCodeEditor::ErrorLines() const
     return out;
 }
 
+void TCodeEditor::SetShowLineNumbers(bool show)
+{
+    fShowLineNumbers = show;
+    if (show) {
+        setMarginWidth(1, 14);
+        setFolding(BoxedTreeFoldStyle, 2);
+        setFoldMarginColors(palette().color(QPalette::Window), palette().color(QPalette::Window));
+    } else {
+        setMarginWidth(1, 0);
+        setMarginWidth(2, 0);
+    }
+    updateMarginWidth();
+}
+
+int TCodeEditor::HighlightMatches(const QString& text, bool regex, bool caseSensitive, bool wholeWords)
+{
+    ClearMatchHighlights();
+    if (text.isEmpty())
+        return 0;
+    const QByteArray needle = text.toUtf8();
+    const long length = SendScintilla(SCI_GETLENGTH);
+    int flags = 0;
+    if (regex)
+        flags |= SCFIND_REGEXP;
+    if (caseSensitive)
+        flags |= SCFIND_MATCHCASE;
+    if (wholeWords)
+        flags |= SCFIND_WHOLEWORD;
+    // The target is the editor's own search state: findFirst/findNext keep
+    // theirs elsewhere, and the caret and selection are not touched here.
+    const long oldStart = SendScintilla(SCI_GETTARGETSTART), oldEnd = SendScintilla(SCI_GETTARGETEND);
+    SendScintilla(SCI_SETSEARCHFLAGS, static_cast<unsigned long>(flags));
+    SendScintilla(SCI_SETINDICATORCURRENT, static_cast<unsigned long>(fMatchIndicator));
+    int count = 0;
+    long from = 0;
+    while (from <= length) {
+        SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(from), length);
+        const long found =
+            SendScintilla(SCI_SEARCHINTARGET, static_cast<unsigned long>(needle.size()), needle.constData());
+        if (found < 0)
+            break;
+        const long end = SendScintilla(SCI_GETTARGETEND);
+        if (end > found) {
+            SendScintilla(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(found), end - found);
+            ++count;
+        }
+        // An empty match (a pattern such as "x*") must still move on.
+        from = end > found ? end : found + 1;
+    }
+    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(oldStart), oldEnd);
+    return count;
+}
+
+void TCodeEditor::ClearMatchHighlights()
+{
+    SendScintilla(SCI_SETINDICATORCURRENT, static_cast<unsigned long>(fMatchIndicator));
+    SendScintilla(SCI_INDICATORCLEARRANGE, 0UL, SendScintilla(SCI_GETLENGTH));
+}
+
+QList<QPair<int, int>> TCodeEditor::MatchHighlights() const
+{
+    QList<QPair<int, int>> out;
+    const long length = SendScintilla(SCI_GETLENGTH);
+    const auto indicator = static_cast<unsigned long>(fMatchIndicator);
+    long pos = 0;
+    while (pos < length) {
+        const long end = SendScintilla(SCI_INDICATOREND, indicator, pos);
+        if (end <= pos)
+            break;
+        if (SendScintilla(SCI_INDICATORVALUEAT, indicator, pos) != 0)
+            out << qMakePair(int(pos), int(end - pos));
+        pos = end;
+    }
+    return out;
+}
+
 void TCodeEditor::changeEvent(QEvent* event)
 {
     QsciScintilla::changeEvent(event);
@@ -217,6 +298,9 @@ void TCodeEditor::applyPalette()
     setMarkerBackgroundColor(errorTint, fErrorBackground);
     setMarkerBackgroundColor(QColor(0xc0, 0x00, 0x00), fErrorMarker);
     setMarkerForegroundColor(QColor(0xc0, 0x00, 0x00), fErrorMarker);
+    // The colour's alpha is the fill's transparency.
+    setIndicatorForegroundColor(dark ? QColor(0xd0, 0xa0, 0x30, 90) : QColor(0xff, 0xb0, 0x00, 90),
+                                fMatchIndicator);
     fLexer->refreshProperties();
     recolor();
     fApplyingPalette = false;
@@ -224,5 +308,9 @@ void TCodeEditor::applyPalette()
 
 void TCodeEditor::updateMarginWidth()
 {
+    if (!fShowLineNumbers) {
+        setMarginWidth(0, 0);
+        return;
+    }
     setMarginWidth(0, QStringLiteral("0%1").arg(qMax(lines(), 99)));
 }

@@ -40,6 +40,18 @@ public:
     void ClearErrorLines();
     QList<int> ErrorLines() const;
 
+    // The left margin (line numbers, error signs, folding) as a whole.
+    void SetShowLineNumbers(bool show);
+    bool ShowsLineNumbers() const { return fShowLineNumbers; }
+
+    // Marks every match of text with the search indicator, with the options
+    // findFirst takes, and returns how many there are. An empty text (or an
+    // invalid expression) marks nothing.
+    int HighlightMatches(const QString& text, bool regex, bool caseSensitive, bool wholeWords);
+    void ClearMatchHighlights();
+    // The marked ranges as (start, length) in bytes of the UTF-8 text.
+    QList<QPair<int, int>> MatchHighlights() const;
+
 protected:
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -54,5 +66,7 @@ private:
     TCompletionProvider fProvider;
     int fErrorMarker = 0;
     int fErrorBackground = 1;
+    int fMatchIndicator = 0;
+    bool fShowLineNumbers = true;
     bool fApplyingPalette = false;
 };

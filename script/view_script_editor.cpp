@@ -3,11 +3,13 @@
 #include "core/event_description.h"
 #include "core/hvt_soap_proxy.h"
 #include "core/rpc_calls.h"
+#include "script/add_code.h"
 #include "script/code_editor.h"
 #include "script/function_cache.h"
 #include "script/start_script_thread.h"
 #include "viewkit/busy.h"
 #include "viewkit/console_context.h"
+#include "viewkit/main_extensions.h"
 #include "viewkit/main_interface.h"
 #include "viewkit/message_dlg.h"
 
@@ -46,6 +48,7 @@
 #include <Qsci/qscilexer.h>
 
 #include <algorithm>
+#include <chrono>
 
 using namespace hvt::script;
 
@@ -68,23 +71,6 @@ QString objectLocation(int id)
     if (!p)
         throw std::runtime_error("Not connected");
     return p->GetLocation(THVTID(id));
-}
-
-TAnnotate annotateSetting()
-{
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Halvetra"));
-    const QJsonDocument doc =
-        QJsonDocument::fromJson(settings.value(QStringLiteral("Editor")).toString().toUtf8());
-    const QJsonObject o = doc.isObject() ? doc.object() : QJsonObject();
-    const QJsonValue v = o.value(QStringLiteral("AnnotateObjectIDs"));
-    if (v.isBool())
-        return v.toBool() ? TAnnotate::OnlyUsed : TAnnotate::None;
-    if (v.isDouble()) {
-        const int mode = v.toInt();
-        if (mode >= 0 && mode <= 2)
-            return TAnnotate(mode);
-    }
-    return TAnnotate::OnlyUsed;
 }
 
 QString htmlColor(const QColor& c)
@@ -203,7 +189,11 @@ TfrmScriptEditor::TfrmScriptEditor(QWidget* parent) : QWidget(parent)
 {
     setWindowTitle(tr("Script Editor"));
     openEditors().append(this);
-    fAnnotateObjectIDs = annotateSetting();
+    fClock = [] {
+        return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count());
+    };
 
     auto action = [this](const QString& text, const QKeySequence& key, auto slot) {
         auto* a = new QAction(text, this);
@@ -230,6 +220,10 @@ TfrmScriptEditor::TfrmScriptEditor(QWidget* parent) : QWidget(parent)
                                  &TfrmScriptEditor::ReplaceInScripts);
     actSelectObject =
         action(tr("Select Object"), QKeySequence(Qt::CTRL | Qt::Key_O), &TfrmScriptEditor::SelectObject);
+    actAddCode = action(tr("Add Code"), {}, &TfrmScriptEditor::AddCode);
+    actSettings = action(tr("Settings"), {}, &TfrmScriptEditor::EditSettings);
+    // Ctrl+R belongs to Rename.
+    actSearchReferences = action(tr("Search References"), {}, &TfrmScriptEditor::SearchReferences);
     actFind = new QAction(tr("Find..."), this);
     actFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     actReplace = new QAction(tr("Replace..."), this);
@@ -255,8 +249,8 @@ TfrmScriptEditor::TfrmScriptEditor(QWidget* parent) : QWidget(parent)
 
     tbMain = new QToolBar(this);
     tbMain->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (QAction* a : {actSave, actImport, actRename, actUndo, actRedo, actExport, actCopyID, actAddEvent,
-                       actEvents, actExecute})
+    for (QAction* a : {actSave, actImport, actRename, actUndo, actRedo, actExport, actCopyID, actAddCode,
+                       actAddEvent, actEvents, actSettings, actExecute})
         tbMain->addAction(a);
 
     lblBroken = new QLabel(tr("This script has been marked as 'broken'. Please correct any errors!"), this);
@@ -294,7 +288,7 @@ TfrmScriptEditor::TfrmScriptEditor(QWidget* parent) : QWidget(parent)
         menu.addAction(tr("Select All"), edScript, [this] { edScript->selectAll(); });
         menu.addSeparator();
         for (QAction* a : {actFind, actFindNext, actFindPrevious, actReplace, actFindInScripts,
-                           actReplaceInScripts, actSelectObject, actFunctionList})
+                           actReplaceInScripts, actSelectObject, actSearchReferences, actFunctionList})
             menu.addAction(a);
         menu.exec(edScript->mapToGlobal(pos));
     });
@@ -341,10 +335,26 @@ TfrmScriptEditor::TfrmScriptEditor(QWidget* parent) : QWidget(parent)
     });
     connect(edFind->lineEdit(), &QLineEdit::returnPressed, btnSearch, &QPushButton::click);
     connect(edFind, &QComboBox::currentTextChanged, this, [this](const QString& text) {
-        // Incremental: the first match from the top while typing.
-        if (!text.isEmpty() && pnlSearch->isVisible())
+        if (!!pnlSearch->isHidden())
+            return;
+        // Incremental: every match marked, the caret on the first one from
+        // where the search began, wrapping around.
+        updateMatchHighlights();
+        if (!text.isEmpty())
             edScript->findFirst(text, cbRegex->isChecked(), cbMatchCase->isChecked(), cbWords->isChecked(),
-                                true, true, 0, 0);
+                                true, true, fSearchStartLine, fSearchStartIndex);
+    });
+    for (QCheckBox* option : {cbMatchCase, cbRegex, cbWords})
+        connect(option, &QCheckBox::toggled, this, [this] { updateMatchHighlights(); });
+    // Edits move matches; marking them again once per burst of changes
+    // keeps "Replace all" linear.
+    tmrMatches = new QTimer(this);
+    tmrMatches->setSingleShot(true);
+    tmrMatches->setInterval(0);
+    connect(tmrMatches, &QTimer::timeout, this, [this] { updateMatchHighlights(); });
+    connect(edScript, &QsciScintilla::textChanged, this, [this] {
+        if (!pnlSearch->isHidden())
+            tmrMatches->start();
     });
     connect(btnClose, &QPushButton::clicked, this, &TfrmScriptEditor::CloseFind);
     connect(btnReplace, &QPushButton::clicked, this, [this] { ReplaceCurrent(); });
@@ -358,6 +368,9 @@ TfrmScriptEditor::TfrmScriptEditor(QWidget* parent) : QWidget(parent)
     connect(lvEvents, &QListWidget::itemDoubleClicked, this,
             [this] { Guarded([this] { EditEvent(); }, this); });
     connect(actEvents, &QAction::toggled, lvEvents, &QWidget::setVisible);
+    tmrEvents = new QTimer(this);
+    tmrEvents->setInterval(int(kEventHighlightMs));
+    connect(tmrEvents, &QTimer::timeout, this, [this] { RepaintEvents(); });
 
     // The output area.
     tabOutput = new QTabWidget(this);
@@ -442,6 +455,7 @@ TfrmScriptEditor::TfrmScriptEditor(QWidget* parent) : QWidget(parent)
     layout->addWidget(lblBroken);
     layout->addWidget(main, 1);
     layout->addWidget(status);
+    ApplySettings(TScriptEditorSettings::Load());
     updateActions();
     updateStatus();
 }
@@ -665,10 +679,16 @@ void TfrmScriptEditor::ImportFile()
 
 void TfrmScriptEditor::ShowFind(bool replacing)
 {
+    edScript->getCursorPosition(&fSearchStartLine, &fSearchStartIndex);
+    if (edScript->hasSelectedText()) {
+        int l2 = 0, i2 = 0;
+        edScript->getSelection(&fSearchStartLine, &fSearchStartIndex, &l2, &i2);
+    }
     pnlSearch->show();
     pnlReplace->setVisible(replacing);
     if (edScript->hasSelectedText() && !edScript->selectedText().contains(QLatin1Char('\n')))
         edFind->setCurrentText(edScript->selectedText());
+    updateMatchHighlights();
     edFind->setFocus();
     edFind->lineEdit()->selectAll();
 }
@@ -677,7 +697,19 @@ void TfrmScriptEditor::CloseFind()
 {
     pnlSearch->hide();
     pnlReplace->hide();
+    tmrMatches->stop();
+    edScript->ClearMatchHighlights();
     edScript->setFocus();
+}
+
+void TfrmScriptEditor::updateMatchHighlights()
+{
+    if (!!pnlSearch->isHidden()) {
+        edScript->ClearMatchHighlights();
+        return;
+    }
+    edScript->HighlightMatches(edFind->currentText(), cbRegex->isChecked(), cbMatchCase->isChecked(),
+                               cbWords->isChecked());
 }
 
 bool TfrmScriptEditor::FindNext(bool forward)
@@ -830,7 +862,11 @@ void TfrmScriptEditor::ReplaceInScripts()
 
 void TfrmScriptEditor::FillEvents()
 {
+    const QListWidgetItem* current = lvEvents->currentItem();
+    const int currentID = current ? current->data(Qt::UserRole).toInt() : -1;
     lvEvents->clear();
+    fListedEvents.clear();
+    fEventsDay = QDate::currentDate();
     THVTSOAPProxy* p = proxy();
     if (!p)
         return;
@@ -843,6 +879,7 @@ void TfrmScriptEditor::FillEvents()
         bool active;
     };
     std::vector<TRow> rows;
+    const QDateTime now = QDateTime::currentDateTime();
     for (THVTID id : p->GetEventList()) {
         const THVTObject* o = p->GetObject(id);
         const THVTEvent* e = p->GetEvent(id);
@@ -862,11 +899,7 @@ void TfrmScriptEditor::FillEvents()
         } else {
             text = GetEventDescription(*e, QString());
             sub = e->EventType == etCyclic ? int(e->CyclicDateType) * 16 + int(e->CyclicTimeType) : 0;
-            text += QLatin1Char('\n') + (e->NextRun > 0
-                                             ? tr("Next: %1")
-                                                   .arg(QDateTime::fromSecsSinceEpoch(e->NextRun)
-                                                            .toString(QStringLiteral("yyyy-MM-dd, HH:mm:ss")))
-                                             : tr("Next: Never"));
+            text += QLatin1Char('\n') + NextRunText(e->NextRun, now);
         }
         rows.push_back({id, int(e->EventType), sub, text, e->EventActive});
     }
@@ -880,9 +913,61 @@ void TfrmScriptEditor::FillEvents()
     for (const TRow& r : rows) {
         auto* item = new QListWidgetItem(r.text, lvEvents);
         item->setData(Qt::UserRole, int(r.id));
-        if (!r.active)
-            item->setBackground(QColor(0xc0, 0xc0, 0xc0));
+        item->setData(Qt::UserRole + 1, r.active);
+        fListedEvents << r.id;
+        if (int(r.id) == currentID)
+            lvEvents->setCurrentItem(item);
     }
+    RepaintEvents();
+}
+
+bool TfrmScriptEditor::IsEventHighlighted(THVTID id) const
+{
+    const auto it = fEventChangedAt.constFind(id);
+    return it != fEventChangedAt.constEnd() && fClock() - *it < kEventHighlightMs;
+}
+
+void TfrmScriptEditor::highlightEvent(THVTID id)
+{
+    fEventChangedAt.insert(id, fClock());
+}
+
+void TfrmScriptEditor::RepaintEvents()
+{
+    // A list filled yesterday says "Today" about the wrong day.
+    if (fEventsDay.isValid() && fEventsDay != QDate::currentDate()) {
+        FillEvents();
+        return;
+    }
+    for (auto it = fEventChangedAt.begin(); it != fEventChangedAt.end();)
+        it = IsEventHighlighted(it.key()) ? std::next(it) : fEventChangedAt.erase(it);
+    // Fixed backgrounds take a fixed dark text, whatever the theme.
+    static const QColor changed(0x90, 0xee, 0x90), inactive(0xc0, 0xc0, 0xc0);
+    for (int row = 0; row < lvEvents->count(); ++row) {
+        QListWidgetItem* item = lvEvents->item(row);
+        const THVTID id = THVTID(item->data(Qt::UserRole).toInt());
+        const bool highlighted = fEventChangedAt.contains(id);
+        const bool active = item->data(Qt::UserRole + 1).toBool();
+        if (highlighted || !active) {
+            item->setBackground(highlighted ? changed : inactive);
+            item->setForeground(QColor(Qt::black));
+        } else {
+            item->setBackground(QBrush());
+            item->setForeground(QBrush());
+        }
+    }
+}
+
+void TfrmScriptEditor::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    tmrEvents->start();
+}
+
+void TfrmScriptEditor::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    tmrEvents->stop();
 }
 
 void TfrmScriptEditor::showEventMenu(const QPoint& pos)
@@ -925,6 +1010,71 @@ void TfrmScriptEditor::DeleteEvent()
     HVT_DeleteEvent(item->data(Qt::UserRole).toInt());
 }
 
+// ---- code, references, settings ----
+
+void TfrmScriptEditor::AddCode()
+{
+    TfrmAddCommand dialog(this);
+    if (ExecModal(dialog) != QDialog::Accepted || dialog.GetCode().isEmpty())
+        return;
+    // At the caret, over the selection as a paste would be; the user's
+    // clipboard is left alone.
+    edScript->replaceSelectedText(dialog.GetCode());
+    edScript->setFocus();
+}
+
+void TfrmScriptEditor::SearchReferences()
+{
+    int line = 0, index = 0;
+    edScript->getCursorPosition(&line, &index);
+    const int id = ObjectIDNearColumn(edScript->text(line), index);
+    if (id < 0) {
+        MessageDlg(tr("No valid objectID was selected!"), TMsgDlgType::Information, QMessageBox::Ok, this);
+        return;
+    }
+    const auto& search = TMainExtensions::instance().SearchReferences;
+    if (!search) {
+        MessageDlg(tr("This function is not available in this build."), TMsgDlgType::Information,
+                   QMessageBox::Ok, this);
+        return;
+    }
+    int refLine = 0;
+    const THVTID picked = search(this, THVTID(id), refLine);
+    IMainInterface* main = MainInterface();
+    THVTSOAPProxy* p = proxy();
+    const THVTObject* o = p && picked != 0 ? p->GetObject(picked) : nullptr;
+    if (!main || !o)
+        return;
+    // A picked reference opens where it is: a script at its line.
+    if (o->ObjectType == otScript)
+        main->CreateEditScriptView(picked, refLine, 0);
+    else
+        main->CreateEditObjectView(picked);
+}
+
+void TfrmScriptEditor::EditSettings()
+{
+    TfrmScriptEditorSettings dialog(fSettings, this);
+    if (ExecModal(dialog) != QDialog::Accepted)
+        return;
+    const TScriptEditorSettings settings = dialog.Settings();
+    settings.Store();
+    for (TfrmScriptEditor* e : openEditors())
+        e->ApplySettings(settings);
+}
+
+void TfrmScriptEditor::ApplySettings(const TScriptEditorSettings& settings)
+{
+    fSettings = settings;
+    // The annotation mode shows with the next load of a script.
+    fAnnotateObjectIDs = settings.AnnotateObjectIDs;
+    edScript->setTabWidth(settings.TabWidth);
+    edScript->setIndentationWidth(settings.TabWidth);
+    edScript->SetShowLineNumbers(settings.ShowLineNumbers);
+    edScript->setWhitespaceVisibility(settings.ShowSpecialChars ? QsciScintilla::WsVisible
+                                                                : QsciScintilla::WsInvisible);
+}
+
 // ---- messages and status ----
 
 void TfrmScriptEditor::MessageSink(const THVTMessage& Msg)
@@ -947,13 +1097,31 @@ void TfrmScriptEditor::MessageSink(const THVTMessage& Msg)
                                 QStringLiteral(" ms"));
         }
         break;
-    case OM_CHANGEPARENT:
+    case OM_CHANGEPARENT: {
+        const bool listed = fListedEvents.contains(Msg.SenderID);
+        const bool here = Msg.Data.value(0).toInt() == int(fScriptID);
+        THVTSOAPProxy* p = proxy();
+        if (here && !listed && p && p->GetEvent(Msg.SenderID)) {
+            highlightEvent(Msg.SenderID);
+            FillEvents();
+        } else if (listed && !here) {
+            FillEvents();
+        }
+        break;
+    }
     case OM_UNREGISTER:
-        FillEvents();
+    case EM_DELETE:
+        if (fListedEvents.contains(Msg.SenderID))
+            FillEvents();
         break;
     default:
-        if (Msg.Message >= EM_DELETE && Msg.Message <= EM_DELETE + 12)
+        // An update and every change up to the cyclic times: highlighted,
+        // and filled again for its text and place.
+        if (Msg.Message >= EM_UPDATE && Msg.Message <= EM_CHANGECYCLICTIMETO &&
+            fListedEvents.contains(Msg.SenderID)) {
+            highlightEvent(Msg.SenderID);
             FillEvents();
+        }
         break;
     }
 }

@@ -6,13 +6,18 @@
 #pragma once
 
 #include "core/hvt_types.h"
+#include "script/script_editor_settings.h"
 #include "script/script_output.h"
 #include "script/start_script_thread.h"
 #include "viewkit/view_interfaces.h"
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <functional>
+
+#include <QDate>
 #include <QDialog>
+#include <QHash>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QWidget>
@@ -118,6 +123,22 @@ public:
     void EditEvent();
     void DeleteEvent();
     void FillEvents();
+    void AddCode();
+    void SearchReferences();
+    void EditSettings();
+
+    // The editor settings in force (tab width, margin, blanks, annotation).
+    void ApplySettings(const TScriptEditorSettings& settings);
+    const TScriptEditorSettings& Settings() const { return fSettings; }
+
+    // Events changed this recently are highlighted in the events list.
+    static constexpr qint64 kEventHighlightMs = 500;
+    // Paints the events list's highlights as they stand now (the view's
+    // timer does this every 500 ms while it is shown).
+    void RepaintEvents();
+    bool IsEventHighlighted(THVTID id) const;
+    // Milliseconds of a monotonic clock; tests pass their own.
+    void SetClock(std::function<qint64()> clock) { fClock = std::move(clock); }
 
     bool Running() const { return fScriptThread != nullptr; }
     QString Output() const { return fPHPResult; }
@@ -154,6 +175,9 @@ public:
     QAction* actFunctionList;
     QAction* actEditEvent;
     QAction* actDeleteEvent;
+    QAction* actAddCode;
+    QAction* actSettings;
+    QAction* actSearchReferences;
 
     QWidget* pnlSearch;
     QComboBox* edFind;
@@ -168,6 +192,10 @@ signals:
     // A run ended and its output is shown.
     void ExecutionFinished();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void runFinished(const QString& result);
     void showOutput();
@@ -178,12 +206,23 @@ private:
     void showSearchResults(const nlohmann::json& results, const QString& searchText, bool annotate);
     QList<THVTID> scopeIDs(TFileSearchDialog::TScope scope) const;
     QString annotate(const QString& text) const;
+    void highlightEvent(THVTID id);
+    void updateMatchHighlights();
     static void addToHistory(QStringList& history, const QString& text);
 
     THVTID fScriptID = 0;
     QPointer<THVTStartScriptThread> fScriptThread;
     QString fPHPResult;
     hvt::script::TAnnotate fAnnotateObjectIDs = hvt::script::TAnnotate::OnlyUsed;
+    TScriptEditorSettings fSettings;
+    QHash<THVTID, qint64> fEventChangedAt; // clock time of an event's last change
+    QList<THVTID> fListedEvents;
+    QDate fEventsDay; // the day "Today" in the events list refers to
+    std::function<qint64()> fClock;
+    QTimer* tmrEvents;
+    QTimer* tmrMatches;
+    int fSearchStartLine = 0;
+    int fSearchStartIndex = 0;
     QString fLastSearch;
     QStringList fSearchHistory;
     QString fLastReplace;

@@ -422,30 +422,11 @@ void TLocationCommands::SearchReferences()
     TLocationNode* node = fView.singleSelected();
     if (!node || node->isGroup())
         return;
-    nlohmann::json result;
-    {
-        TStatusGuard busy;
-        result = UC_FindReferences(CoreModuleIDs().UtilsControlID, node->id);
-    }
-    std::vector<TObjectReference> refs;
-    if (result.is_array())
-        for (const auto& item : result) {
-            if (!item.is_object())
-                continue;
-            TObjectReference r;
-            r.ObjectID = THVTID(item.value("ObjectID", 0));
-            r.LineNumber = item.value("LineNumber", 0);
-            r.LineContent = QString::fromStdString(item.value("LineContent", std::string()));
-            refs.push_back(r);
-        }
-    if (refs.empty()) {
-        MessageDlg(tr("No references found!"), TMsgDlgType::Information, QMessageBox::Ok, &fView);
+    int line = 0;
+    const THVTID picked = SearchObjectReferences(&fView, node->id, line);
+    if (picked == 0)
         return;
-    }
-    TfrmObjectReferences dialog(refs, &fView);
-    if (ExecModal(dialog) != QDialog::Accepted)
-        return;
-    TLocationNode* target = fView.model()->nodeOf(dialog.SelectedID());
+    TLocationNode* target = fView.model()->nodeOf(picked);
     if (!target || !RevealFiltered(target))
         return;
     fView.focusNode(target);

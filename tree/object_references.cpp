@@ -1,8 +1,11 @@
 #include "tree/object_references.h"
 
 #include "core/hvt_soap_proxy.h"
+#include "core/rpc_calls.h"
 #include "tree/tree_icons.h"
+#include "viewkit/busy.h"
 #include "viewkit/console_context.h"
+#include "viewkit/message_dlg.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -44,5 +47,36 @@ void TfrmObjectReferences::PickRow(int row)
     if (row < 0 || row >= int(fRefs.size()))
         return;
     fSelectedID = fRefs[size_t(row)].ObjectID;
+    fSelectedLine = fRefs[size_t(row)].LineNumber;
     accept();
+}
+
+THVTID SearchObjectReferences(QWidget* parent, THVTID objectID, int& line)
+{
+    nlohmann::json result;
+    {
+        TStatusGuard busy;
+        result = UC_FindReferences(CoreModuleIDs().UtilsControlID, objectID);
+    }
+    std::vector<TObjectReference> refs;
+    if (result.is_array())
+        for (const auto& item : result) {
+            if (!item.is_object())
+                continue;
+            TObjectReference r;
+            r.ObjectID = THVTID(item.value("ObjectID", 0));
+            r.LineNumber = item.value("LineNumber", 0);
+            r.LineContent = QString::fromStdString(item.value("LineContent", std::string()));
+            refs.push_back(r);
+        }
+    if (refs.empty()) {
+        MessageDlg(TfrmObjectReferences::tr("No references found!"), TMsgDlgType::Information,
+                   QMessageBox::Ok, parent);
+        return 0;
+    }
+    TfrmObjectReferences dialog(refs, parent);
+    if (ExecModal(dialog) != QDialog::Accepted)
+        return 0;
+    line = dialog.SelectedLine();
+    return dialog.SelectedID();
 }

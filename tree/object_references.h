@@ -25,6 +25,7 @@ class TfrmObjectReferences : public QDialog
 public:
     TfrmObjectReferences(const std::vector<TObjectReference>& refs, QWidget* parent = nullptr);
     THVTID SelectedID() const { return fSelectedID; }
+    int SelectedLine() const { return fSelectedLine; }
     QTreeWidget* list() const { return fList; }
     // What a double click on a row does.
     void PickRow(int row);
@@ -33,4 +34,10 @@ private:
     std::vector<TObjectReference> fRefs;
     QTreeWidget* fList;
     THVTID fSelectedID = 0;
+    int fSelectedLine = 0;
 };
+
+// Asks the server where the object is referred to; tells the user when
+// nowhere, otherwise shows the dialog (modal). Returns the object id of the
+// reference the user picked (0: none) and sets line to its line.
+THVTID SearchObjectReferences(QWidget* parent, THVTID objectID, int& line);

@@ -1,5 +1,6 @@
 #include "tree/register.h"
 
+#include "tree/object_references.h"
 #include "tree/select_tree.h"
 #include "tree/view_locations.h"
 #include "viewkit/main_extensions.h"
@@ -24,5 +25,8 @@ void RegisterTreeViews()
     ext.LocationView = [](TTreeView) -> QWidget* { return new TfrmViewLocations; };
     ext.SelectTree = [](QWidget* parent, TObjectTypes allowed, TVarTypes allowedVars, THVTID& id) {
         return SelectTree(parent, allowed, allowedVars, id);
+    };
+    ext.SearchReferences = [](QWidget* parent, THVTID id, int& line) {
+        return SearchObjectReferences(parent, id, line);
     };
 }

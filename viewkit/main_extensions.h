@@ -49,6 +49,9 @@ struct TMainExtensions
     // The logged values of one variable on one day (modal), from the variable
     // dialog and the archive page; start is a unix time on the day to show.
     std::function<void(QWidget* parent, THVTID archiveID, THVTID variableID, qint64 start)> LoggedValuesView;
+    // Where an object is referred to (modal, with the server's search): the
+    // object of the reference the user picked (0: none) and its line.
+    std::function<THVTID(QWidget* parent, THVTID objectID, int& line)> SearchReferences;
 
     static TMainExtensions& instance();
 };

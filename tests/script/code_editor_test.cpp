@@ -1,6 +1,6 @@
 // The shared PHP code editor: the completion list (order, height, what a
-// chosen signature inserts), error lines, and colours that follow a dark
-// palette.
+// chosen signature inserts), error lines, colours that follow a dark palette
+// and the marks of every search match.
 #include "script/code_editor.h"
 #include "script/function_cache.h"
 
@@ -76,4 +76,43 @@ TEST(CodeEditor, ColoursFollowADarkPalette)
     for (int style : {int(QsciLexerHTML::PHPKeyword), int(QsciLexerHTML::PHPSingleQuotedString),
                       int(QsciLexerHTML::PHPComment), int(QsciLexerHTML::PHPVariable)})
         EXPECT_GT(lexer->color(style).lightnessF(), 0.45) << "style " << style << " readable on dark";
+}
+
+TEST(CodeEditor, EveryMatchIsMarkedWithTheSearchOptions)
+{
+    TCodeEditor e;
+    const QString text = "Lamp lamp LAMP lampshade\n$lamp = 'Ä lamp';";
+    e.setText(text);
+    e.setCursorPosition(1, 2);
+    struct Case
+    {
+        const char* why;
+        const char* search;
+        bool regex, matchCase, words;
+        int count;
+    };
+    const Case cases[] = {
+        {"any case, inside words too", "lamp", false, false, false, 6},
+        {"match case", "lamp", false, true, false, 4},
+        {"whole words", "lamp", false, false, true, 5},
+        {"a pattern", "L.MP", true, true, false, 1},
+        {"a pattern that matches nothing but empty text ends", "x*", true, false, false, 0},
+        {"an invalid pattern marks nothing", "[", true, false, false, 0},
+        {"nothing to search", "", false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(e.HighlightMatches(QString::fromUtf8(c.search), c.regex, c.matchCase, c.words), c.count)
+            << c.why;
+        EXPECT_EQ(e.MatchHighlights().size(), c.count) << c.why;
+    }
+    // Ranges are in bytes of the UTF-8 text; the caret stays where it was.
+    e.HighlightMatches("lamp", false, true, false);
+    const QByteArray bytes = text.toUtf8();
+    EXPECT_EQ(e.MatchHighlights().last(), qMakePair(int(bytes.lastIndexOf("lamp")), 4));
+    int line = 0, index = 0;
+    e.getCursorPosition(&line, &index);
+    EXPECT_EQ(qMakePair(line, index), qMakePair(1, 2));
+    EXPECT_FALSE(e.hasSelectedText());
+    e.ClearMatchHighlights();
+    EXPECT_TRUE(e.MatchHighlights().isEmpty());
 }

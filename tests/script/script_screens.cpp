@@ -1,5 +1,7 @@
-// Screenshots of the script editor (completion open, search across scripts)
-// and of the instance debug view following a simulated instance, against a
+// Screenshots of the script editor (completion open, the find bar marking
+// every match, search across scripts, the events list with a recently run
+// event, the settings dialog and the editor without its margin) and of the
+// instance debug view following a simulated instance, against a
 // demo server started here. Run by hand under Xvfb (the completion list is a
 // window of its own, so the whole screen is saved):
 //
@@ -9,13 +11,17 @@
 #include "core/rpc_calls.h"
 #include "monitor/view_debug_instance.h"
 #include "script/code_editor.h"
+#include "script/script_editor_settings.h"
 #include "script/view_script_editor.h"
 #include "tests/support/demo_server_process.h"
 #include "viewkit/console_context.h"
 #include "viewkit/message_dlg.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QListWidget>
 #include <QScreen>
 #include <QTest>
 
@@ -62,6 +68,18 @@ int main(int argc, char** argv)
                                             "if ($_HVT['VALUE'] < 19.5) {\n    SetValue($valve, true);\n}\n"
                                             "echo 'Valve: ' . GetValue($valve);\n")
                                  .arg(folder));
+        // Events of the script: a trigger and an hourly one that the
+        // simulation runs (its next run reads "Today" or "Tomorrow").
+        const int level = HVT_CreateVariable(2);
+        HVT_SetName(level, QStringLiteral("Temperature"));
+        HVT_SetParent(level, folder);
+        const int trigger = HVT_CreateEvent(etTrigger);
+        HVT_SetEventTrigger(trigger, evtOnChange, level);
+        HVT_SetParent(trigger, a);
+        const int hourly = HVT_CreateEvent(etCyclic);
+        HVT_SetEventCyclic(hourly, cdtDay, 1, 0, 0, cttMinute, 1);
+        HVT_SetEventActive(hourly, true);
+        HVT_SetParent(hourly, a);
         const int b = HVT_CreateScript(0);
         HVT_SetName(b, QStringLiteral("Night setback"));
         HVT_SetScriptContent(b, QStringLiteral("<?php\n$valve = 0;\nSetValue($valve, false);\n"));
@@ -86,6 +104,37 @@ int main(int argc, char** argv)
         editor.Editor()->ShowCompletion();
         save("script_editor_completion");
         editor.Editor()->cancelList();
+
+        editor.Editor()->setCursorPosition(0, 0);
+        editor.ShowFind(false);
+        editor.edFind->setCurrentText(QStringLiteral("$valve"));
+        save("script_editor_find_marks");
+        editor.CloseFind();
+
+        // The events list, with the hourly event highlighted as a change
+        // of it arrives.
+        proxy.OnSnapshotChanges = [&editor](const THVTMessage& msg) { editor.MessageSink(msg); };
+        editor.actEvents->setChecked(true);
+        editor.FillEvents();
+        for (int i = 0; i < 100 && !editor.IsEventHighlighted(THVTID(hourly)); ++i)
+            QTest::qWait(100);
+        save("script_editor_events");
+        proxy.OnSnapshotChanges = nullptr;
+        editor.actEvents->setChecked(false);
+
+        {
+            TfrmScriptEditorSettings settings(editor.Settings(), &editor);
+            settings.setWindowFlag(Qt::Dialog);
+            settings.show();
+            settings.move(320, 200);
+            save("script_editor_settings");
+        }
+        TScriptEditorSettings plain = editor.Settings();
+        plain.ShowLineNumbers = false;
+        plain.ShowSpecialChars = true;
+        editor.ApplySettings(plain);
+        save("script_editor_no_margin_blanks");
+        editor.ApplySettings(TScriptEditorSettings());
 
         TDialogScript::SetUnattended(true);
         TDialogScript::PushDialog([](QDialog& d) {
