@@ -1,6 +1,7 @@
 // Screenshots of the script editor (completion open, the find bar marking
 // every match, search across scripts, the events list with a recently run
-// event, the settings dialog and the editor without its margin) and of the
+// event, the settings dialog, the editor without its margin, a call added
+// with Add Code and the references of the id at the caret) and of the
 // instance debug view following a simulated instance, against a
 // demo server started here. Run by hand under Xvfb (the completion list is a
 // window of its own, so the whole screen is saved):
@@ -10,15 +11,19 @@
 #include "core/json_rpc.h"
 #include "core/rpc_calls.h"
 #include "monitor/view_debug_instance.h"
+#include "script/add_code.h"
 #include "script/code_editor.h"
 #include "script/script_editor_settings.h"
 #include "script/view_script_editor.h"
 #include "tests/support/demo_server_process.h"
+#include "tree/object_references.h"
 #include "viewkit/console_context.h"
+#include "viewkit/main_extensions.h"
 #include "viewkit/message_dlg.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QListWidget>
@@ -82,7 +87,8 @@ int main(int argc, char** argv)
         HVT_SetParent(hourly, a);
         const int b = HVT_CreateScript(0);
         HVT_SetName(b, QStringLiteral("Night setback"));
-        HVT_SetScriptContent(b, QStringLiteral("<?php\n$valve = 0;\nSetValue($valve, false);\n"));
+        HVT_SetScriptContent(
+            b, QStringLiteral("<?php\n$valve = 0;\nSetValue($valve, false);\n$heating = %1;\n").arg(folder));
 
         THVTSOAPProxy proxy;
         proxy.LoadAll();
@@ -116,8 +122,12 @@ int main(int argc, char** argv)
         proxy.OnSnapshotChanges = [&editor](const THVTMessage& msg) { editor.MessageSink(msg); };
         editor.actEvents->setChecked(true);
         editor.FillEvents();
-        for (int i = 0; i < 100 && !editor.IsEventHighlighted(THVTID(hourly)); ++i)
+        for (int i = 0; i < 30 && !editor.IsEventHighlighted(THVTID(hourly)); ++i)
             QTest::qWait(100);
+        // The simulation runs it once a minute: without a run by now, an
+        // update as the server sends it.
+        if (!editor.IsEventHighlighted(THVTID(hourly)))
+            editor.MessageSink(THVTMessage(THVTID(hourly), EM_UPDATE, {}));
         save("script_editor_events");
         proxy.OnSnapshotChanges = nullptr;
         editor.actEvents->setChecked(false);
@@ -136,7 +146,34 @@ int main(int argc, char** argv)
         save("script_editor_no_margin_blanks");
         editor.ApplySettings(TScriptEditorSettings());
 
+        // Add Code: a function of the utils control, inserted at the caret.
         TDialogScript::SetUnattended(true);
+        TDialogScript::PushDialog([&](QDialog& d) {
+            auto& add = static_cast<TfrmAddCommand&>(d);
+            add.SetDevice(THVTID(ids.UtilsControlID));
+            add.chkActionOnly->setChecked(false);
+            add.cbFunction->setCurrentText(QStringLiteral("UC_FindReferences"));
+            add.Next();
+            return int(QDialog::Accepted);
+        });
+        editor.Editor()->setCursorPosition(7, 0);
+        editor.AddCode();
+        editor.Editor()->setCursorPosition(2, 12);
+        save("script_editor_add_code");
+
+        // Search References on the id at the caret: the list of scripts
+        // that name the category.
+        TMainExtensions::instance().SearchReferences = [](QWidget* parent, THVTID id, int& line) {
+            return SearchObjectReferences(parent, id, line);
+        };
+        TDialogScript::PushDialog([](QDialog& d) {
+            d.show();
+            d.move(150, 150);
+            save("script_editor_references");
+            return int(QDialog::Rejected);
+        });
+        editor.SearchReferences();
+
         TDialogScript::PushDialog([](QDialog& d) {
             auto& search = static_cast<TFileSearchDialog&>(d);
             search.SetSearchText(QStringLiteral("$valve"));
