@@ -114,4 +114,18 @@ void InstallConnectServices(TServerList& servers)
                                             savePassword);
     };
     s.IsRelayHost = [](const QString& host) { return IsRelayAddress(host); };
+    s.ListServers = [&servers] {
+        std::vector<TStoredServer> list;
+        const auto& entries = servers.GetServers();
+        for (size_t i = 0; i < entries.size(); ++i) {
+            TStoredServer entry;
+            entry.Index = int(i);
+            entry.Name = entries[i].name;
+            entry.Host = entries[i].host;
+            entry.Port = entries[i].port;
+            entry.UseSSL = entries[i].useSSL;
+            list.push_back(entry);
+        }
+        return list;
+    };
 }

@@ -4,6 +4,7 @@
 #include "core/rpc_calls.h"
 #include "shell/add_view.h"
 #include "shell/application.h"
+#include "shell/command_palette.h"
 #include "shell/make_connection.h"
 #include "shell/modified_objects.h"
 #include "shell/server_connection.h"
@@ -245,6 +246,13 @@ void TfrmMain::buildMenu()
     addView->setEnabled(false);
     addView->setShortcut(QKeySequence(tr("Ctrl+Shift+N")));
     connect(addView, &QAction::triggered, this, [this] { Guarded([this] { CreateAddView(); }, this); });
+    QAction* palette = console->addAction(HVTIcon(QStringLiteral("edit-find")), tr("Command &Palette..."));
+    palette->setObjectName(QStringLiteral("actCommandPalette"));
+    palette->setEnabled(false); // it searches the mirror
+    palette->setShortcut(QKeySequence(tr("Ctrl+K")));
+    // Floating views are windows of their own; a modal dialog still blocks it.
+    palette->setShortcutContext(Qt::ApplicationShortcut);
+    connect(palette, &QAction::triggered, this, [this] { Guarded([this] { ShowCommandPalette(); }, this); });
     QAction* reset = console->addAction(tr("&Reset layout"));
     reset->setObjectName(QStringLiteral("actResetLayout"));
     connect(reset, &QAction::triggered, this, [this] { Guarded([this] { ResetLayout(); }, this); });
@@ -401,6 +409,8 @@ bool TfrmMain::connectToServer()
     fConnected = true;
     if (QAction* addView = findChild<QAction*>(QStringLiteral("actAddView")))
         addView->setEnabled(true);
+    if (QAction* palette = findChild<QAction*>(QStringLiteral("actCommandPalette")))
+        palette->setEnabled(true);
 
     const bool credentials = !connection.Username.isEmpty() || !connection.Password.isEmpty();
     const bool changedCredentials = credentials && (!entry || entry->Username != connection.Username ||
@@ -977,6 +987,16 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
                 QToolTip::showText(help->globalPos(), tip, bar, bar->tabRect(index));
             return true;
         }
+    // Line edits and the code editor take Ctrl+K for themselves (delete to
+    // the end of the line); in our windows it opens the command palette.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (key->key() == Qt::Key_K && key->modifiers() == Qt::ControlModifier && widget && fConnected &&
+            !QApplication::activeModalWidget() && !QApplication::activePopupWidget() &&
+            (widget->window() == this || qobject_cast<TViewContainer*>(widget->window())))
+            return true; // not accepted: the shortcut goes to the palette's action
+    }
     if (event->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
@@ -1100,6 +1120,34 @@ void TfrmMain::CreateAddView()
         view->setParent(this, view->windowFlags());
         DockView(view)->SetViewId(kind->Id);
     }
+}
+
+// ---------------------------------------------------------------- command palette
+
+void TfrmMain::ShowCommandPalette()
+{
+    THVTSOAPProxy* proxy = HVTProxy();
+    if (!fConnected || fClosed || !proxy || !proxy->ObjectsLoaded())
+        return;
+    if (!fPalette)
+        fPalette = new TCommandPalette(this);
+    fPalette->Popup();
+}
+
+void TfrmMain::OpenView(const QString& kindId)
+{
+    for (TViewContainer* c : Containers())
+        if (c->ViewId() == kindId) {
+            activateContainer(c);
+            return;
+        }
+    if (!openRegisteredView(kindId))
+        notAvailable();
+}
+
+void TfrmMain::ActivateView(QWidget* view)
+{
+    activateContainer(ContainerOf(view));
 }
 
 void TfrmMain::CreateAddModuleView()

@@ -4,6 +4,7 @@
 // which views open other views and dialogs.
 #pragma once
 
+#include "shell/command_palette.h"
 #include "viewkit/main_interface.h"
 #include "viewkit/view_types.h"
 
@@ -77,6 +78,14 @@ public:
     bool CloseQuery();
 
     void CreateEditMediaView(THVTID MediaID);
+
+    // The command palette (Ctrl+K) and what it reaches beyond IMainInterface.
+    void ShowCommandPalette();
+    TCommandPalette* CommandPalette() const { return fPalette; }
+    // Brings the open view of a registered kind to the front, else opens one.
+    void OpenView(const QString& kindId);
+    // Brings an open view's container to the front and gives it the focus.
+    void ActivateView(QWidget* view);
 
     // IMainInterface
     void CreateAddView() override;
@@ -180,4 +189,5 @@ private:
     QString fServerTitle;
     const QEvent* fEscapeEvent = nullptr;
     QPointer<QWidget> fEscapeReceiver;
+    QPointer<TCommandPalette> fPalette;
 };

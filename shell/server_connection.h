@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -82,6 +83,9 @@ struct TConnectionServices
         Login;
     // Whether an address lies under the remote-access relay domain.
     std::function<bool(const QString& host)> IsRelayHost;
+    // The stored servers, without their passwords (the command palette
+    // offers to switch to them).
+    std::function<std::vector<TStoredServer>()> ListServers;
 
     static TConnectionServices& instance();
 };

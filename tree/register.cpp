@@ -1,5 +1,6 @@
 #include "tree/register.h"
 
+#include "tree/media_opener.h"
 #include "tree/object_references.h"
 #include "tree/select_tree.h"
 #include "tree/view_locations.h"
@@ -23,6 +24,7 @@ void RegisterTreeViews()
     TMainExtensions& ext = TMainExtensions::instance();
     // The main window sets the mode (which builds the tree) before docking.
     ext.LocationView = [](TTreeView) -> QWidget* { return new TfrmViewLocations; };
+    ext.OpenMedia = [](QWidget* parent, THVTID id) { TMediaOpener::Open(id, parent); };
     ext.SelectTree = [](QWidget* parent, TObjectTypes allowed, TVarTypes allowedVars, THVTID& id) {
         return SelectTree(parent, allowed, allowedVars, id);
     };

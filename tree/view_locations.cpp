@@ -428,6 +428,19 @@ void TfrmViewLocations::focusNode(TLocationNode* node)
                                                               QItemSelectionModel::Rows);
 }
 
+bool TfrmViewLocations::RevealObject(THVTID ID)
+{
+    TLocationNode* node = fModel->nodeOf(ID);
+    if (!node)
+        return false;
+    for (TLocationNode* n = node; n && n->parent; n = n->parent)
+        if (VTLocations->isRowHidden(n->row, fModel->indexOf(n->parent)))
+            return false;
+    focusNode(node);
+    VTLocations->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 bool TfrmViewLocations::HandleEscape()
 {
     if (VTLocations->isEditing())

@@ -25,6 +25,7 @@ class QToolButton;
 class TfrmViewLocations : public QWidget,
                           public ILocationView,
                           public IEscapeHandler,
+                          public IObjectRevealer,
                           public TLocationCommands
 {
     Q_OBJECT
@@ -39,6 +40,8 @@ public:
     void SetTreeView(TTreeView TreeView) override;
     // IEscapeHandler
     bool HandleEscape() override;
+    // IObjectRevealer: false while a filter hides the row.
+    bool RevealObject(THVTID ID) override;
 
     void ConfigureTree(TTreeMode mode, TObjectTypes allowed, TVarTypes allowedVars);
     void SetCurrentSelected(THVTID id);

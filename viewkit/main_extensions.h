@@ -53,5 +53,9 @@ struct TMainExtensions
     // object of the reference the user picked (0: none) and its line.
     std::function<THVTID(QWidget* parent, THVTID objectID, int& line)> SearchReferences;
 
+    // Opens a media object as the location tree does (image preview,
+    // document handed to the desktop); the command palette uses it.
+    std::function<void(QWidget* parent, THVTID mediaID)> OpenMedia;
+
     static TMainExtensions& instance();
 };

@@ -60,3 +60,13 @@ public:
     virtual ~ISpecialPage() = default;
     virtual void SetInstanceID(THVTID InstanceID) = 0;
 };
+
+// Optional for views that list objects (the location tree): makes the
+// object's row the only selected one and scrolls to it. False when the view
+// has no row for it (another mode, a filter).
+class IObjectRevealer
+{
+public:
+    virtual ~IObjectRevealer() = default;
+    virtual bool RevealObject(THVTID ID) = 0;
+};
