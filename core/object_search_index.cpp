@@ -439,7 +439,7 @@ std::vector<TSearchHit> TObjectSearchIndex::Search(const TSearchQuery& query, si
                              [&](const TCandidate& c) { return c.Hit.Id == THVTID(term.Number); }))
                 consider(THVTID(term.Number));
     } else {
-        found.reserve(4096);
+        found.reserve(fCount);
         for (size_t id = 0; id < kIdCount; ++id)
             consider(THVTID(id));
     }

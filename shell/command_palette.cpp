@@ -175,8 +175,10 @@ void TCommandPalette::buildCommands()
         [main] { main->CreateAddCategoryView(0); });
     add(tr("Add Instance"), create, tr("new create module").toLower(), plus,
         [main] { main->CreateAddInstanceView(0, QString()); });
-    add(tr("Add Configurator"), create, tr("new create instance").toLower(), plus,
-        [main] { main->CreateAddInstanceView(0, tr("(Configurator)")); });
+    add(tr("Add Configurator"), create, tr("new create instance").toLower(), plus, [main] {
+        // The dialog's own text for the kind is its filter.
+        main->CreateAddInstanceView(0, QCoreApplication::translate("TfrmAddInstance", "(Configurator)"));
+    });
     add(tr("Add Variable"), create, tr("new create").toLower(), plus,
         [main] { main->CreateAddVariableView(0); });
     add(tr("Add Script"), create, tr("new create php").toLower(), plus,

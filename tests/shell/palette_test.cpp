@@ -206,14 +206,14 @@ TEST_F(PaletteTest, ObjectsOpenAndShowInTheTree)
     TfrmMain& w = connected();
     THVTID variable = 0;
     for (THVTID id : proxy->GetVariableList())
-        if (!proxy->GetObject(id)->ObjectName.isEmpty() && proxy->GetObject(id)->ParentID != 0) {
+        if (const THVTObject* o = proxy->GetObject(id);
+            !o->ObjectName.isEmpty() && o->ParentID != 0 && !o->ObjectIsHidden) {
             variable = id;
             break;
         }
     ASSERT_NE(variable, 0);
     ASSERT_FALSE(proxy->GetLinkList().empty());
     const THVTID link = proxy->GetLinkList().front();
-    qsizetype mark = server->recordedMethods().size();
 
     // Alt+Enter: a logical tree opens with the object as its selection.
     ASSERT_EQ(treeOf(w, tvLogical), nullptr);
@@ -233,7 +233,9 @@ TEST_F(PaletteTest, ObjectsOpenAndShowInTheTree)
     EXPECT_NE(std::find(found.begin(), found.end(), link), found.end()) << name.toStdString();
     QTest::keyClick(byName.SearchEdit(), Qt::Key_Escape);
 
-    // Enter opens the object's own dialog; cancelled, nothing is sent.
+    // Enter opens the object's own dialog; cancelled, nothing is sent (the
+    // tree built above may have moved misplaced instances to the root).
+    qsizetype mark = server->recordedMethods().size();
     bool asked = false;
     TDialogScript::PushDialog([&](QDialog&) {
         asked = true;
