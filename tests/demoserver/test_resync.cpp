@@ -346,7 +346,8 @@ TEST(MirrorResync, ServerRestartWithChangedDataEndsInSync)
 
     // The reader goes on from the fresh snapshot's position.
     CallRPC(QStringLiteral("HVT_SetName"), {category, "Live again"});
-    ASSERT_TRUE(waitUntil([&] { return mirror.GetObject(THVTID(category))->ObjectName == QStringLiteral("Live again"); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return mirror.GetObject(THVTID(category))->ObjectName == QStringLiteral("Live again"); }));
     mirror.OnSnapshotChangesDied = nullptr;
     mirror.StopChangesReader();
 }
