@@ -112,17 +112,17 @@ void TMirrorResync::attempt()
     THVTSOAPProxy* proxy = fProxy;
     fWorker = std::thread([this, proxy, generation] {
         std::shared_ptr<TMirrorDiff> diff;
+        std::unique_ptr<THVTSOAPProxy> fresh;
         QString error;
         qint64 loadMs = 0, diffMs = 0;
         try {
             InitializeRPCForThread();
             QElapsedTimer clock;
             clock.start();
-            auto fresh = std::make_unique<THVTSOAPProxy>();
+            fresh = std::make_unique<THVTSOAPProxy>();
             fresh->LoadSnapshot();
             loadMs = clock.restart();
             diff = std::make_shared<TMirrorDiff>(ComputeMirrorDiff(*proxy, *fresh));
-            fresh.reset();
             diffMs = clock.elapsed();
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
@@ -131,16 +131,18 @@ void TMirrorResync::attempt()
             error = tr("Unknown error");
             diff.reset();
         }
-        try {
-            FinalizeRPCForThread();
-        } catch (...) {
-        }
         QMetaObject::invokeMethod(
             this,
             [this, generation, diff, error, loadMs, diffMs] {
                 loaded(generation, diff, error, loadMs, diffMs);
             },
             Qt::QueuedConnection);
+        // The fresh copy is freed while the main thread already applies.
+        fresh.reset();
+        try {
+            FinalizeRPCForThread();
+        } catch (...) {
+        }
     });
 }
 
@@ -149,7 +151,6 @@ void TMirrorResync::loaded(quint64 generation, std::shared_ptr<TMirrorDiff> diff
 {
     if (generation != fGeneration || fState != TState::Loading)
         return;
-    joinWorker();
     if (!diff) {
         failed(error);
         return;

@@ -130,7 +130,7 @@ void TStreamRecoveryBar::refresh()
         switch (state) {
         case S::Waiting: {
             const int seconds = int((fResync->RemainingMs() + 999) / 1000);
-            what = tr("Reconnecting in %n second(s)...", nullptr, seconds) +
+            what = tr("Reconnecting in %n s...", nullptr, seconds) +
                    QStringLiteral(" <a href=\"retry\">%1</a>").arg(tr("Retry now"));
             break;
         }
