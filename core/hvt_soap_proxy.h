@@ -56,6 +56,19 @@ public:
     void StopChangesReader();
     bool ChangesReaderRunning() const;
 
+    // Re-sync after a lost stream (core/mirror_diff.h, core/mirror_resync.h).
+    // Fields that no message carries, written as a fresh snapshot has them
+    // and reported to the listeners as a change of the record.
+    void SetVariableLocked(THVTID id, bool locked);
+    void SetProfileReadOnly(const QString& name, bool readOnly);
+    // Frees a reader that has ended and starts a new one at `position`, the
+    // stream position of the snapshot the mirror has been brought to.
+    void RestartChangesReader(quint32 position);
+    // The stream's health: records of the current poll not applied yet, and
+    // how long the last poll took (-1 before the first).
+    size_t PendingRecords() const;
+    qint64 LastPollMicroseconds() const;
+
     // Applies one message, tells the change listeners what changed, then
     // forwards the raw message to OnSnapshotChanges.
     void MessageSink(const THVTMessage& msg);

@@ -136,6 +136,18 @@ QString normalisePin(const QString& pin)
     return out;
 }
 
+// The fingerprint of the last certificate a connection accepted (for the
+// connection's description in the window).
+std::mutex gFingerprintMutex;
+std::string gAcceptedFingerprint;
+
+int noteAccepted(const std::string& fingerprint)
+{
+    std::lock_guard<std::mutex> lock(gFingerprintMutex);
+    gAcceptedFingerprint = fingerprint;
+    return 1;
+}
+
 int verifyCallback(int preverifyOk, X509_STORE_CTX* store)
 {
     Exchange* ex = tExchange;
@@ -148,11 +160,16 @@ int verifyCallback(int preverifyOk, X509_STORE_CTX* store)
         if (X509_digest(leaf, EVP_sha256(), md, &len) == 1)
             ex->leafFingerprint = toHex(md, len);
     }
-    if (ex->pin.empty())
-        return preverifyOk; // ordinary verification decides
+    if (ex->pin.empty()) {
+        // Ordinary verification decides; the callback runs once per
+        // certificate of the chain, the server's own last.
+        if (preverifyOk && X509_STORE_CTX_get_error_depth(store) == 0)
+            noteAccepted(ex->leafFingerprint);
+        return preverifyOk;
+    }
     // A pin replaces the chain and host checks: exactly this certificate.
     if (!ex->leafFingerprint.empty() && ex->leafFingerprint == ex->pin)
-        return 1;
+        return noteAccepted(ex->leafFingerprint);
     ex->pinMismatch = true;
     return 0;
 }
@@ -627,6 +644,12 @@ QString GetRPCPinnedCertificate()
 {
     std::lock_guard<std::mutex> lock(gSettingsMutex);
     return gSettings.pin;
+}
+
+QString GetRPCServerFingerprint()
+{
+    std::lock_guard<std::mutex> lock(gFingerprintMutex);
+    return QString::fromStdString(gAcceptedFingerprint);
 }
 
 void InitializeRPCForThread()

@@ -83,6 +83,9 @@ void InitializeRPC(const QString& host, int port, bool useSSL, int proxyPort, co
 // ECertificateException carrying its fingerprint.
 void SetRPCPinnedCertificate(const QString& sha256);
 QString GetRPCPinnedCertificate();
+// SHA-256 (hex) of the server certificate the last TLS connection accepted,
+// empty before any.
+QString GetRPCServerFingerprint();
 
 void InitializeRPCForThread();
 void FinalizeRPCForThread();

@@ -240,6 +240,7 @@ void TSnapshotChangesReader::handOver(const std::vector<THVTMessage>& messages)
                     fProxy->MessageSink(messages[next++]);
                 } while (next < end && clock::now() < deadline);
             }
+            fPending = messages.size() - next;
             fPerTick = double(next - first) / double(std::max<clock::rep>(1, (clock::now() - start).count()));
         });
         if (!ran)
@@ -268,9 +269,13 @@ void TSnapshotChangesReader::execute()
             if (!fProxy->ObjectsLoaded())
                 continue;
 
+            const auto pollStart = std::chrono::steady_clock::now();
             const hvt::TLargeString body = hvt::rpc_detail::CallRPCRawBodyUnchecked(
                 QStringLiteral("HVT_GetSnapshotChanges"),
                 nlohmann::json::array({fProxy->SnapshotTimestamp()}));
+            fLastPollUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                              std::chrono::steady_clock::now() - pollStart)
+                              .count();
             hvt::rpc_detail::PrepareParser(threadParser(), body.size());
             element envelope;
             simdjson::dom::object envObj;
@@ -298,7 +303,9 @@ void TSnapshotChangesReader::execute()
             // The position moves before anything is applied: a message that
             // fails to apply is not fetched again.
             fProxy->fSnapshotTimestamp = last;
+            fPending = messages.size();
             handOver(messages);
+            fPending = 0;
         }
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());

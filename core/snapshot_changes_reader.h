@@ -49,6 +49,9 @@ public:
     // True while the mirror thread runs work handed over by this reader (a
     // callback inside that work must not wait for the reader to end).
     bool InHandOff() const { return fInHandOff.load(); }
+    // Records of the current poll not applied yet; the last poll's time.
+    size_t Pending() const { return fPending.load(); }
+    qint64 LastPollMicroseconds() const { return fLastPollUs.load(); }
     // Waits until the thread has ended. On the application's thread it keeps
     // processing events meanwhile, so a pending hand-off is served.
     void WaitFor();
@@ -73,6 +76,8 @@ private:
     std::atomic<bool> fTerminated{false};
     std::atomic<bool> fFinished{false};
     std::atomic<bool> fInHandOff{false};
+    std::atomic<size_t> fPending{0};
+    std::atomic<qint64> fLastPollUs{-1};
     std::mutex fMutex;
     std::condition_variable fWake;
 };

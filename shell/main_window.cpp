@@ -1,13 +1,16 @@
 #include "shell/main_window.h"
 
 #include "core/hvt_soap_proxy.h"
+#include "core/mirror_resync.h"
 #include "core/rpc_calls.h"
 #include "shell/add_view.h"
 #include "shell/application.h"
 #include "shell/command_palette.h"
+#include "shell/connection_status_bar.h"
 #include "shell/make_connection.h"
 #include "shell/modified_objects.h"
 #include "shell/server_connection.h"
+#include "shell/stream_recovery_bar.h"
 #include "shell/view_container.h"
 #include "shell/view_website.h"
 #include "viewkit/busy.h"
@@ -439,6 +442,7 @@ void TfrmMain::afterConnect()
             QMetaObject::invokeMethod(
                 this, [this] { ShowSnapshotReaderDied(); }, Qt::QueuedConnection);
     };
+    attachRecovery();
     findCoreModules();
     const bool report = qEnvironmentVariableIsSet("HVT_STARTUP_REPORT");
     if (report) {
@@ -923,6 +927,24 @@ void TfrmMain::captionChanged(TViewContainer* container, const QString& caption)
 void TfrmMain::ShowSnapshotReaderDied()
 {
     pSnapshotReaderDied->show();
+    if (THVTSOAPProxy* proxy = HVTProxy(); fResync && proxy && !fClosed)
+        fResync->Begin(proxy->LastReaderError());
+}
+
+void TfrmMain::attachRecovery()
+{
+    if (fResync)
+        return;
+    fResync = new TMirrorResync(HVTProxy(), this);
+    pStreamRecovery = new TStreamRecoveryBar(fResync, menuWidget());
+    pStreamRecovery->SetViews([this] { return FCreatedViews; });
+    if (auto* layout = qobject_cast<QVBoxLayout*>(menuWidget()->layout()))
+        layout->insertWidget(layout->indexOf(pSnapshotReaderDied) + 1, pStreamRecovery);
+    // The banner stays while the stream is down and goes once it is live.
+    connect(pStreamRecovery, &TStreamRecoveryBar::Recovered, this, [this] { pSnapshotReaderDied->hide(); });
+    sbConnection = new TConnectionStatusBar(this);
+    setStatusBar(sbConnection);
+    sbConnection->Attach(fServerTitle, HVTProxy(), fResync);
 }
 
 void TfrmMain::SnapshotReaderDiedClicked()
@@ -1059,6 +1081,8 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         if (fConnected)
             Guarded([this] { SaveLayout(); }, this);
         detachFromMirror();
+        if (fResync)
+            fResync->Stop();
         tmrEmptyArea->stop();
         emit Finished();
     }

@@ -19,6 +19,9 @@ class QLabel;
 class QMenuBar;
 class QTimer;
 class TfrmSOAPLoading;
+class TMirrorResync;
+class TStreamRecoveryBar;
+class TConnectionStatusBar;
 class TConnectionHeadStart;
 class TViewContainer;
 struct TServerConnection;
@@ -68,6 +71,9 @@ public:
     void ShowSnapshotReaderDied();
     void SnapshotReaderDiedClicked();
     void Reconnect();
+    // The recovery of a lost stream without a restart, its strip below the
+    // banner, and the connection's status bar (all made after connecting).
+    TMirrorResync* Resync() const { return fResync; }
 
     // One run of the once-a-second check for an empty docking area; true
     // when it opened the "Add View" dialog.
@@ -125,6 +131,8 @@ public:
     THVTID FNotificationControlID = 0;
 
     QLabel* pSnapshotReaderDied;
+    TStreamRecoveryBar* pStreamRecovery = nullptr;
+    TConnectionStatusBar* sbConnection = nullptr;
     TfrmSOAPLoading* frmLoading;
     QTimer* tmrEmptyArea;
     QMenuBar* mnuMain;
@@ -187,6 +195,8 @@ private:
     bool fClosed = false;
     bool fTabBarUpdatePending = false;
     QString fServerTitle;
+    TMirrorResync* fResync = nullptr;
+    void attachRecovery();
     const QEvent* fEscapeEvent = nullptr;
     QPointer<QWidget> fEscapeReceiver;
     QPointer<TCommandPalette> fPalette;
