@@ -9,6 +9,7 @@
 #include "viewkit/console_context.h"
 #include "viewkit/main_interface.h"
 #include "viewkit/message_dlg.h"
+#include "viewkit/status_colours.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -387,7 +388,7 @@ void TfrmPGeneric::buildElement(const json& element, int index, const QString& p
         row->addWidget(combo);
         c.Hint = new QLabel(rowWidget);
         c.Hint->setObjectName(QStringLiteral("Hint") + name);
-        c.Hint->setStyleSheet(QStringLiteral("color: red"));
+        SetStatusTextColour(c.Hint, TStatusTone::Error);
         c.Hint->hide();
         row->addWidget(c.Hint);
     } else if (type == QStringLiteral("Button")) {

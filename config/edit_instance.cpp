@@ -7,6 +7,7 @@
 #include "viewkit/main_extensions.h"
 #include "viewkit/main_interface.h"
 #include "viewkit/message_dlg.h"
+#include "viewkit/status_colours.h"
 #include "viewkit/theme_icon.h"
 
 #include <QAction>
@@ -373,12 +374,12 @@ void TfrmEditInstance::refreshWarning()
     fCurrentErrorInstanceID = picked->InstanceID;
     if (picked->Status == HVT_INSTANCE_STATUS_INACTIVE) {
         setPicture(imgWarning, QStringLiteral("dialog-information"));
-        lblWarning->setStyleSheet(QStringLiteral("color: blue;"));
+        SetStatusTextColour(lblWarning, TStatusTone::Info);
         lblWarning->setText(tr(
             "A parent instance seems to be inactive. Please click here to open the configuration dialog."));
     } else {
         setPicture(imgWarning, QStringLiteral("dialog-error"));
-        lblWarning->setStyleSheet(QStringLiteral("color: red;"));
+        SetStatusTextColour(lblWarning, TStatusTone::Error);
         lblWarning->setText(tr("A parent configuration seems to be faulty. Please click here to open the "
                                "configuration dialog."));
     }

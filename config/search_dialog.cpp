@@ -3,6 +3,7 @@
 #include "core/hvt_soap_proxy.h"
 #include "viewkit/console_context.h"
 #include "viewkit/message_dlg.h"
+#include "viewkit/status_colours.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -76,20 +77,22 @@ void TfrmSearchDialog::AddDevice(const QString& device, THVTID instanceID, const
     QColor background;
     if (instanceID == 0) {
         instance = tr("None");
-        background = QColor(0xC0, 0xFF, 0xC0);
+        background = StatusBackground(TStatusTone::Good);
     } else if (instanceID == fInstanceID) {
         instance = tr("This Module");
-        background = QColor(0xFF, 0xFF, 0xC0);
+        background = StatusBackground(TStatusTone::Warning);
     } else {
         const THVTSOAPProxy* proxy = HVTProxy();
         const THVTObject* object = proxy ? proxy->GetObject(instanceID) : nullptr;
         instance = object ? object->ObjectName : QString::number(instanceID);
-        background = Qt::white;
+        background = CurrentPalette().color(QPalette::Base);
     }
     auto* item = new QTreeWidgetItem({device, instance});
     item->setData(0, Qt::UserRole, index);
-    for (int column = 0; column < 2; ++column)
+    for (int column = 0; column < 2; ++column) {
         item->setBackground(column, background);
+        item->setForeground(column, TextOnTint(background));
+    }
 
     // Sorted by instance id; equal ids keep the order they were found in.
     int row = lvDevices->topLevelItemCount();

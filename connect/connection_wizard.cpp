@@ -36,8 +36,7 @@ constexpr int kRelayProbeMs = 3000;
 
 QLabel* linkLabel(const QString& text, const QString& url, QWidget* parent)
 {
-    auto* label =
-        new QLabel(QStringLiteral("<a href=\"%1\" style=\"color:#0000ff\">%2</a>").arg(url, text), parent);
+    auto* label = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(url, text), parent);
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     QObject::connect(label, &QLabel::linkActivated, label, [](const QString& link) { OpenURLOrTell(link); });
     return label;

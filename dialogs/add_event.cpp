@@ -11,6 +11,7 @@
 #include "viewkit/console_context.h"
 #include "viewkit/main_interface.h"
 #include "viewkit/message_dlg.h"
+#include "viewkit/status_colours.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -620,15 +621,15 @@ void TfrmAddEvent::refreshRules()
         item->setText(rcVariable, name);
         item->setText(rcComparison, ComparisonSymbol(r.Comparison));
         item->setText(rcValue, value);
-        QColor status(192, 192, 192);
+        QColor status = StatusBackground(TStatusTone::Inactive);
         if (proxy && !fRefreshFailed) {
             try {
                 switch (EvaluateRule(r, *proxy, now)) {
                 case TRuleStatus::Holds:
-                    status = QColor(0xC0, 0xFF, 0xC0);
+                    status = StatusBackground(TStatusTone::Good);
                     break;
                 case TRuleStatus::Fails:
-                    status = QColor(255, 192, 192);
+                    status = StatusBackground(TStatusTone::Error);
                     break;
                 case TRuleStatus::Missing:
                     break;
@@ -639,6 +640,7 @@ void TfrmAddEvent::refreshRules()
             }
         }
         item->setBackground(rcStatus, status);
+        item->setForeground(rcStatus, TextOnTint(status));
     }
     refreshLiveStatus();
 }
@@ -664,7 +666,8 @@ void TfrmAddEvent::refreshLiveStatus()
             const bool start = EvaluateRules(fRules, cbOperation->currentIndex() == 1 ? eoOR : eoAND, *proxy,
                                              QDateTime::currentDateTime());
             text = start ? tr("Action will start!") : tr("Action is blocked.");
-            pal.setColor(QPalette::WindowText, start ? QColor(Qt::darkGreen) : QColor(0x80, 0, 0));
+            pal.setColor(QPalette::WindowText,
+                         StatusText(start ? TStatusTone::Good : TStatusTone::Error, palette()));
         } catch (const std::exception& e) {
             fRefreshFailed = true;
             ShowException(e, this);

@@ -5,6 +5,7 @@
 #include "dialogs/location_frame.h"
 #include "viewkit/console_context.h"
 #include "viewkit/message_dlg.h"
+#include "viewkit/status_colours.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -118,7 +119,7 @@ TfrmAddMedia::TfrmAddMedia(const QString& caption, QWidget* parent)
     auto* usedLayout = new QFormLayout(pnlFileUsed);
     usedLayout->setContentsMargins(0, 0, 0, 0);
     auto* used = new QLabel(tr("Filename already used!"), pnlFileUsed);
-    used->setStyleSheet(QStringLiteral("color: #B00000; font-weight: bold;"));
+    SetStatusTextColour(used, TStatusTone::Error, QStringLiteral("font-weight: bold;"));
     usedLayout->addRow(used);
     edNewFileName = new QLineEdit(pnlFileUsed);
     edNewFileName->setObjectName(QStringLiteral("edNewFileName"));

@@ -7,6 +7,7 @@
 #include "viewkit/console_context.h"
 #include "viewkit/main_interface.h"
 #include "viewkit/message_dlg.h"
+#include "viewkit/status_colours.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -174,9 +175,12 @@ void TfrmViewEventInfo::updateRow(QTreeWidgetItem* item)
     item->setData(colLastRun, kLastRunRole, e->LastRun);
     item->setText(colNextRun, runText(e->NextRun));
     item->setData(colNextRun, kNextRunRole, e->NextRun);
-    const QBrush background = e->EventActive ? QBrush() : QBrush(QColor(192, 192, 192));
-    for (int c = 0; c < colCount; ++c)
+    const QBrush background = e->EventActive ? QBrush() : QBrush(StatusBackground(TStatusTone::Inactive));
+    const QBrush text = e->EventActive ? QBrush() : QBrush(StatusBackgroundText(TStatusTone::Inactive));
+    for (int c = 0; c < colCount; ++c) {
         item->setBackground(c, background);
+        item->setForeground(c, text);
+    }
     fUpdating = was;
 }
 

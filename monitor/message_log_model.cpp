@@ -1,6 +1,7 @@
 #include "monitor/message_log_model.h"
 
 #include "core/hvt_records.h"
+#include "viewkit/status_colours.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -36,23 +37,23 @@ QColor KindBackground(int kind)
 {
     switch (kind) {
     case KL_SUCCESS:
-        return QColor(0xC0, 0xFF, 0xC0);
+        return StatusBackground(TStatusTone::Good);
     case KL_NOTIFY:
-        return QColor(0xC0, 0xC0, 0xFF);
+        return StatusBackground(TStatusTone::Info);
     case KL_WARNING:
-        return QColor(0xFF, 0xFF, 0xC0);
+        return StatusBackground(TStatusTone::Warning);
     case KL_ERROR:
-        return QColor(0xFF, 0xC0, 0xC0);
+        return StatusBackground(TStatusTone::Error);
     case KL_CUSTOM:
-        return QColor(0xDF, 0xDF, 0xDF);
+        return StatusBackground(TStatusTone::Neutral);
     default:
-        return QColor(0xFF, 0xFF, 0xFF);
+        return CurrentPalette().color(QPalette::Base);
     }
 }
 
-QColor KindText(int)
+QColor KindText(int kind)
 {
-    return QColor(0, 0, 0);
+    return TextOnTint(KindBackground(kind));
 }
 
 QString TrimControl(const QString& text)

@@ -35,7 +35,7 @@ struct TLogRow
     static TLogRow fromMessage(const THVTMessage& msg);
 };
 
-// Log kinds taken into the view and their colours.
+// Log kinds taken into the view and their colours (for the palette in use).
 bool IsLoggedKind(int kind);
 QColor KindBackground(int kind);
 QColor KindText(int kind);

@@ -3,6 +3,7 @@
 #include "core/rpc_calls.h"
 #include "monitor/debug_rows.h"
 #include "viewkit/message_dlg.h"
+#include "viewkit/status_colours.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,7 +50,7 @@ TfrmViewDebugInstance::TfrmViewDebugInstance(QWidget* parent, int maxRows) : QWi
     });
 
     lblError = new QLabel(this);
-    lblError->setStyleSheet(QStringLiteral("QLabel { color: #c00000; padding: 4px; }"));
+    SetStatusTextColour(lblError, TStatusTone::Error, QStringLiteral("padding: 4px;"));
     lblError->setWordWrap(true);
     lblError->hide();
 

@@ -7,6 +7,7 @@
 #include "viewkit/console_context.h"
 #include "viewkit/main_interface.h"
 #include "viewkit/message_dlg.h"
+#include "viewkit/status_colours.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -153,8 +154,10 @@ void TfrmViewThreadInfo::paintRows()
             item->setText(c, texts[c]);
         const bool longRun =
             fRows[size_t(i)].StartTime > 0 && now - fRows[size_t(i)].StartTime > kLongRunSeconds;
-        for (int c = 0; c < texts.size(); ++c)
-            item->setBackground(c, longRun ? QBrush(QColor(0xFF, 0xC0, 0xC0)) : QBrush());
+        for (int c = 0; c < texts.size(); ++c) {
+            item->setBackground(c, longRun ? QBrush(StatusBackground(TStatusTone::Error)) : QBrush());
+            item->setForeground(c, longRun ? QBrush(StatusBackgroundText(TStatusTone::Error)) : QBrush());
+        }
     }
     lblOverall->setText(tr("Overall Count:") + QLatin1Char(' ') + QString::number(fOverall));
 }

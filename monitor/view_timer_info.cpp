@@ -7,6 +7,7 @@
 #include "viewkit/console_context.h"
 #include "viewkit/main_interface.h"
 #include "viewkit/message_dlg.h"
+#include "viewkit/status_colours.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -176,8 +177,10 @@ void TfrmViewTimerInfo::sortAndShow()
     for (size_t i = 0; i < fRows.size(); ++i) {
         auto* item = new QTreeWidgetItem(vtTimers, sortedTexts[i]);
         if (fRows[i].Interval == 0)
-            for (int c = 0; c < sortedTexts[i].size(); ++c)
-                item->setBackground(c, QBrush(QColor(0xC0, 0xC0, 0xC0)));
+            for (int c = 0; c < sortedTexts[i].size(); ++c) {
+                item->setBackground(c, StatusBackground(TStatusTone::Inactive));
+                item->setForeground(c, StatusBackgroundText(TStatusTone::Inactive));
+            }
     }
     vtTimers->header()->setSortIndicator(fSortColumn, fAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }

@@ -326,7 +326,7 @@ void TfrmWatch::appendRow(qint64 time, const QVariant& value, bool changed)
     auto* item = new QTreeWidgetItem(lvHistory, {TimeText(time), ValueText(value)});
     if (!changed)
         for (int c = 0; c < 2; ++c)
-            item->setForeground(c, QColor(Qt::gray));
+            item->setForeground(c, lvHistory->palette().color(QPalette::Disabled, QPalette::Text));
     lvHistory->scrollToItem(item);
     redrawChart();
 }

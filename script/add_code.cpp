@@ -8,6 +8,7 @@
 #include "viewkit/dialog_header.h"
 #include "viewkit/main_interface.h"
 #include "viewkit/message_dlg.h"
+#include "viewkit/status_colours.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,7 +32,8 @@ QLabel* note(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setIndent(24);
-    label->setStyleSheet(QStringLiteral("color: palette(dark);"));
+    // A muted note: the palette's dark role is nearly the window on dark themes.
+    SetStatusTextColour(label, TStatusTone::Neutral);
     return label;
 }
 

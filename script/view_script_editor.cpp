@@ -12,6 +12,7 @@
 #include "viewkit/main_extensions.h"
 #include "viewkit/main_interface.h"
 #include "viewkit/message_dlg.h"
+#include "viewkit/status_colours.h"
 
 #include <QAction>
 #include <QApplication>
@@ -254,7 +255,7 @@ TfrmScriptEditor::TfrmScriptEditor(QWidget* parent) : QWidget(parent)
         tbMain->addAction(a);
 
     lblBroken = new QLabel(tr("This script has been marked as 'broken'. Please correct any errors!"), this);
-    lblBroken->setStyleSheet(QStringLiteral("QLabel { background: #fff3c0; color: #7a4b00; padding: 4px; }"));
+    SetStatusStrip(lblBroken, TStatusTone::Warning);
     lblBroken->hide();
 
     edScript = new TCodeEditor(this, TCodeEditor::TMode::PHPPage);

@@ -5,6 +5,7 @@
 #include "viewkit/console_context.h"
 #include "viewkit/dialog_header.h"
 #include "viewkit/message_dlg.h"
+#include "viewkit/status_colours.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -48,7 +49,7 @@ TfrmSecurityPassword::TfrmSecurityPassword(const QString& caption, bool confirm,
     }
     layout->addLayout(form);
     lblMismatch = new QLabel(this);
-    lblMismatch->setStyleSheet(QStringLiteral("color: #c00000"));
+    SetStatusTextColour(lblMismatch, TStatusTone::Error);
     lblMismatch->hide();
     layout->addWidget(lblMismatch);
     auto* buttons = new QDialogButtonBox(this);

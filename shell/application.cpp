@@ -11,6 +11,7 @@
 #include "viewkit/console_context.h"
 #include "viewkit/message_dlg.h"
 #include "viewkit/platform.h"
+#include "viewkit/theme.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -86,6 +87,7 @@ int RunConsole(int argc, char** argv, const std::function<void()>& registerCompo
     QCoreApplication::setApplicationName(QStringLiteral("halvetra-console"));
     QGuiApplication::setDesktopFileName(QStringLiteral("halvetra-console"));
     installTranslators(app);
+    InitTheme();
 
     const QStringList arguments = QCoreApplication::arguments();
     if (IsDashboardCommandLine(arguments))

@@ -19,6 +19,7 @@
 #include "viewkit/message_dlg.h"
 #include "viewkit/platform.h"
 #include "viewkit/soap_loading.h"
+#include "viewkit/theme.h"
 #include "viewkit/theme_icon.h"
 #include "viewkit/view_interfaces.h"
 #include "viewkit/view_registry.h"
@@ -259,6 +260,7 @@ void TfrmMain::buildMenu()
     QAction* reset = console->addAction(tr("&Reset layout"));
     reset->setObjectName(QStringLiteral("actResetLayout"));
     connect(reset, &QAction::triggered, this, [this] { Guarded([this] { ResetLayout(); }, this); });
+    AddThemeMenu(console);
     console->addSeparator();
     QAction* quit = console->addAction(HVTIcon(QStringLiteral("process-stop")), tr("&Quit"));
     quit->setShortcut(QKeySequence::Quit);

@@ -8,6 +8,7 @@
 #include "viewkit/main_interface.h"
 #include "viewkit/message_dlg.h"
 #include "viewkit/platform.h"
+#include "viewkit/status_colours.h"
 #include "viewkit/theme_icon.h"
 #include "viewkit/view_registry.h"
 
@@ -15,6 +16,7 @@
 #include <QEnterEvent>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -58,9 +60,11 @@ TLinkLabel::TLinkLabel(const QString& text, QWidget* parent) : QLabel(text, pare
     setTextFormat(Qt::PlainText);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, pal.color(QPalette::Link));
-    setPalette(pal);
+    FollowPalette(this, [this] {
+        QPalette pal = palette();
+        pal.setColor(QPalette::WindowText, QGuiApplication::palette().color(QPalette::Link));
+        setPalette(pal);
+    });
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
 }
 
@@ -111,9 +115,12 @@ TfrmViewWelcome::TfrmViewWelcome(QWidget* parent) : QWidget(parent)
     auto* content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("pWelcomePage"));
     content->setAutoFillBackground(true);
-    QPalette pal = content->palette();
-    pal.setColor(QPalette::Window, pal.color(QPalette::Base));
-    content->setPalette(pal);
+    // The page is drawn on the base colour; kept when the theme changes.
+    FollowPalette(content, [content] {
+        QPalette pal = content->palette();
+        pal.setColor(QPalette::Window, QGuiApplication::palette().color(QPalette::Base));
+        content->setPalette(pal);
+    });
     scroll->setWidget(content);
     auto* page = new QVBoxLayout(content);
     page->setContentsMargins(28, 20, 28, 20);
@@ -296,8 +303,11 @@ void TfrmViewWelcome::buildUsagePanel(QVBoxLayout* page)
     pUsageData = new QFrame(page->parentWidget());
     pUsageData->setObjectName(QStringLiteral("pUsageData"));
     pUsageData->setFrameShape(QFrame::StyledPanel);
-    pUsageData->setStyleSheet(
-        QStringLiteral("#pUsageData { background: #fff8e1; border: 1px solid #f0c36d; }"));
+    FollowPalette(pUsageData, [this] {
+        const QColor tint = StatusBackground(TStatusTone::Warning);
+        pUsageData->setStyleSheet(QStringLiteral("#pUsageData { background: %1; border: 1px solid %2; }")
+                                      .arg(tint.name(), ReadableOn(tint, tint, 1.6).name()));
+    });
     auto* layout = new QVBoxLayout(pUsageData);
     layout->setContentsMargins(14, 10, 14, 10);
     auto* title = new QLabel(tr("Help improving your Halvetra experience"), pUsageData);

@@ -2,6 +2,7 @@
 
 #include "core/hvt_soap_proxy.h"
 #include "tree/tree_icons.h"
+#include "viewkit/status_colours.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
@@ -14,37 +15,16 @@
 
 namespace {
 
-// The tree's colours by meaning. Backgrounds are light in every theme; text
-// colours are tuned for a light base and lifted on a dark one (readable()).
+// The tree's text colours by meaning, tuned for a light base; on other
+// palettes they are moved until they read well (ReadableText).
 namespace colours {
-// backgrounds
-constexpr QRgb missingRecord = qRgb(240, 80, 80); // the kind record is not in the mirror
-constexpr QRgb lockedVariable = qRgb(255, 223, 192);
-constexpr QRgb booleanTrue = qRgb(192, 255, 192);
-constexpr QRgb booleanFalse = qRgb(255, 192, 192);
-constexpr QRgb inactiveEvent = qRgb(192, 192, 192);
-// texts
 constexpr QRgb navy = qRgb(0, 0, 128);     // "Core Instances", "Configurator Instances"
 constexpr QRgb purple = qRgb(128, 0, 128); // "Media Files"
 constexpr QRgb maroon = qRgb(128, 0, 0);   // failed instance, broken script, missing file or target
 constexpr QRgb red = qRgb(255, 0, 0);      // instance in error
 constexpr QRgb chainError = qRgb(191, 127, 127);
 constexpr QRgb noFile = qRgb(0, 128, 0); // script without a file
-// on the light backgrounds above
-constexpr QRgb darkGray = qRgb(96, 96, 96);
-constexpr QRgb black = qRgb(0, 0, 0);
 } // namespace colours
-
-// Text colours on a dark base are lifted so that they stay readable.
-QColor readable(QRgb rgb)
-{
-    const QColor c(rgb);
-    const QColor base = QGuiApplication::palette().color(QPalette::Base);
-    if (base.lightness() >= 128)
-        return c;
-    const QColor h = c.toHsl();
-    return QColor::fromHsl(h.hslHue(), h.hslSaturation(), std::max(h.lightness(), 170));
-}
 
 } // namespace
 
@@ -104,7 +84,7 @@ QVariant TLocationPresentation::background(const TLocationNode* node, int column
 {
     if (node->isGroup())
         return {};
-    const QColor missing(colours::missingRecord);
+    const QColor missing = StatusBackground(TStatusTone::Missing);
     const THVTObject* o = proxy()->GetObject(node->id);
     if (!o)
         return missing;
@@ -118,9 +98,9 @@ QVariant TLocationPresentation::background(const TLocationNode* node, int column
         if (!v)
             return missing;
         if (column == colValue && v->VariableValue.ValueType == vtBoolean)
-            return QColor(v->VariableValue.ValueBoolean ? colours::booleanTrue : colours::booleanFalse);
+            return StatusBackground(v->VariableValue.ValueBoolean ? TStatusTone::Good : TStatusTone::Error);
         if (v->VariableIsLocked)
-            return QColor(colours::lockedVariable);
+            return StatusBackground(TStatusTone::Locked);
         return {};
     }
     case otScript:
@@ -129,7 +109,7 @@ QVariant TLocationPresentation::background(const TLocationNode* node, int column
         const THVTEvent* e = proxy()->GetEvent(node->id);
         if (!e)
             return missing;
-        return e->EventActive ? QVariant() : QVariant(QColor(colours::inactiveEvent));
+        return e->EventActive ? QVariant() : QVariant(StatusBackground(TStatusTone::Inactive));
     }
     case otMedia:
         return proxy()->GetMedia(node->id) ? QVariant() : QVariant(missing);
@@ -207,15 +187,19 @@ QVariant TLocationPresentation::foreground(const TLocationNode* node, int column
             }
         }
     }
-    if (background(node, column).isValid()) {
-        // Light cell backgrounds need dark text in every theme.
-        if (c.isValid() && c != gray)
-            return c;
-        return QColor(c == gray ? colours::darkGray : colours::black);
+    if (const QVariant b = background(node, column); b.isValid()) {
+        // Tinted cells: the tint's text colour, or the wanted colour made
+        // readable on the tint.
+        const QColor tint = b.value<QColor>();
+        if (!c.isValid())
+            return TextOnTint(tint);
+        if (c == gray)
+            return ReadableOn(QColor::fromHsl(0, 0, 128), tint, 3.0);
+        return ReadableOn(c, tint);
     }
     if (!c.isValid())
         return {};
-    return c == gray ? c : readable(c.rgb());
+    return c == gray ? c : ReadableText(c);
 }
 
 QVariant TLocationPresentation::toolTip(const TLocationNode* node, int column) const

@@ -1,6 +1,9 @@
 #include "viewkit/dialog_header.h"
 
+#include "viewkit/status_colours.h"
+
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -9,9 +12,12 @@ QWidget* CreateDialogHeader(const QString& title, const QString& subtitle, QWidg
     auto* header = new QFrame(parent);
     header->setObjectName(QStringLiteral("pHeader"));
     header->setAutoFillBackground(true);
-    QPalette pal = header->palette();
-    pal.setColor(QPalette::Window, pal.color(QPalette::Base));
-    header->setPalette(pal);
+    // Drawn on the base colour, also after a theme switch.
+    FollowPalette(header, [header] {
+        QPalette pal = header->palette();
+        pal.setColor(QPalette::Window, QGuiApplication::palette().color(QPalette::Base));
+        header->setPalette(pal);
+    });
     header->setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(header);
     layout->setContentsMargins(14, 10, 14, 10);

@@ -9,6 +9,7 @@
 #include "viewkit/main_extensions.h"
 #include "viewkit/main_interface.h"
 #include "viewkit/message_dlg.h"
+#include "viewkit/status_colours.h"
 #include "viewkit/theme_icon.h"
 
 #include <QApplication>
@@ -300,14 +301,14 @@ void TfrmPArchiveControl::fillList()
             item->setText(c, cellText(row, c));
         for (int c : {colVariableID, colRecords, colSize})
             item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-        QColor background = Qt::white;
+        QColor background = lvVariables->palette().color(QPalette::Base);
         if (!flag(row, "AggregationActive"))
-            background = QColor(0xDF, 0xDF, 0xDF);
+            background = StatusBackground(TStatusTone::Neutral);
         else if (number(row, "RecordCount") == 0)
-            background = QColor(0xC0, 0xFF, 0xC0);
+            background = StatusBackground(TStatusTone::Good);
         for (int c = 0; c < colCount; ++c) {
             item->setBackground(c, background);
-            item->setForeground(c, QColor(Qt::black));
+            item->setForeground(c, TextOnTint(background));
         }
     }
     updateButtons();
@@ -343,7 +344,10 @@ int TfrmPArchiveControl::dueCount() const
 void TfrmPArchiveControl::setStatus(const QString& text, bool error)
 {
     lblStatus->setText(QStringLiteral("> ") + text);
-    lblStatus->setStyleSheet(error ? QStringLiteral("QLabel { color: #FF0000; }") : QString());
+    if (error)
+        SetStatusTextColour(lblStatus, TStatusTone::Error);
+    else
+        FollowPalette(lblStatus, [this] { lblStatus->setStyleSheet(QString()); });
 }
 
 void TfrmPArchiveControl::setRunning(bool running)

@@ -6,6 +6,7 @@
 #include "viewkit/busy.h"
 #include "viewkit/message_dlg.h"
 #include "viewkit/platform.h"
+#include "viewkit/status_colours.h"
 #include "viewkit/theme_icon.h"
 
 #include <QClipboard>
@@ -65,7 +66,7 @@ TfrmPModuleControl::TfrmPModuleControl(QWidget* owner, THVTID instanceID)
     btnCheckUpdates = new QPushButton(HVTIcon(QStringLiteral("view-refresh")), tr("Check for updates"), this);
     lblError = new QLabel(this);
     lblError->setObjectName(QStringLiteral("lblError"));
-    lblError->setStyleSheet(QStringLiteral("QLabel { background: #F8D7DA; color: #842029; padding: 4px; }"));
+    SetStatusStrip(lblError, TStatusTone::Error);
     lblError->setWordWrap(true);
     lblError->hide();
 

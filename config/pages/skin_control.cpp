@@ -4,6 +4,7 @@
 #include "core/rpc_calls.h"
 #include "viewkit/busy.h"
 #include "viewkit/message_dlg.h"
+#include "viewkit/status_colours.h"
 #include "viewkit/theme_icon.h"
 
 #include <QComboBox>
@@ -52,7 +53,7 @@ TfrmPSkinControl::TfrmPSkinControl(QWidget* owner, THVTID instanceID) : TPropert
     auto* lblLoginSkin = new QLabel(tr("Login Skin:"), this);
     lblLoginSkin->setBuddy(cbLoginSkin);
     lblError = new QLabel(this);
-    lblError->setStyleSheet(QStringLiteral("QLabel { background: #F8D7DA; color: #842029; padding: 4px; }"));
+    SetStatusStrip(lblError, TStatusTone::Error);
     lblError->setWordWrap(true);
     lblError->hide();
 
