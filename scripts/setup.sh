@@ -16,6 +16,8 @@ PACKAGES=(
   clang-14 libclang-rt-14-dev clang-format-14
   xvfb xauth imagemagick x11-utils fonts-dejavu-core
   php-cli iproute2 curl ca-certificates
+  dpkg-dev
+  file
 )
 
 missing=()
