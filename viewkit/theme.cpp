@@ -250,7 +250,7 @@ void InitTheme()
 
 QMenu* AddThemeMenu(QMenu* parent)
 {
-    QMenu* menu = parent->addMenu(QObject::tr("&Theme"));
+    QMenu* menu = parent->addMenu(QCoreApplication::translate("TThemeMenu", "&Theme"));
     menu->setObjectName(QStringLiteral("mnuTheme"));
     auto* group = new QActionGroup(menu);
     group->setExclusive(true);
@@ -261,9 +261,9 @@ QMenu* AddThemeMenu(QMenu* parent)
         const char* name;
     };
     const TEntry entries[] = {
-        {TThemeChoice::System, QObject::tr("&System"), "actThemeSystem"},
-        {TThemeChoice::Light, QObject::tr("&Light"), "actThemeLight"},
-        {TThemeChoice::Dark, QObject::tr("&Dark"), "actThemeDark"},
+        {TThemeChoice::System, QCoreApplication::translate("TThemeMenu", "&System"), "actThemeSystem"},
+        {TThemeChoice::Light, QCoreApplication::translate("TThemeMenu", "&Light"), "actThemeLight"},
+        {TThemeChoice::Dark, QCoreApplication::translate("TThemeMenu", "&Dark"), "actThemeDark"},
     };
     for (const TEntry& e : entries) {
         QAction* action = menu->addAction(e.text);
