@@ -15,8 +15,7 @@
 
 namespace {
 
-// The tree's text colours by meaning, tuned for a light base; on other
-// palettes they are moved until they read well (ReadableText).
+// The tree's text colours by meaning, as they are on a light base.
 namespace colours {
 constexpr QRgb navy = qRgb(0, 0, 128);     // "Core Instances", "Configurator Instances"
 constexpr QRgb purple = qRgb(128, 0, 128); // "Media Files"
@@ -199,7 +198,11 @@ QVariant TLocationPresentation::foreground(const TLocationNode* node, int column
     }
     if (!c.isValid())
         return {};
-    return c == gray ? c : ReadableText(c);
+    if (c == gray)
+        return c;
+    // The colours above are the ones the names have on a light base; other
+    // palettes get them moved until they read.
+    return IsDarkPalette(CurrentPalette()) ? ReadableText(c) : c;
 }
 
 QVariant TLocationPresentation::toolTip(const TLocationNode* node, int column) const

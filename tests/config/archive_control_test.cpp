@@ -6,6 +6,7 @@
 #include "config/pages/archive_control_delete.h"
 #include "tests/cli/fake_server.h"
 #include "tests/config/maintenance_pages_fixture.h"
+#include "viewkit/status_colours.h"
 
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -152,7 +153,7 @@ TEST_F(ArchivePageTest, OpeningRunFollowsOnlyTheNoticeOfTheRunningVariable)
     log(*page, KL_WARNING, "Slow disk");
     EXPECT_EQ(page->lblStatus->text(), "> Slow disk");
     log(*page, KL_ERROR, "Day 3 unreadable");
-    EXPECT_TRUE(page->lblStatus->styleSheet().contains("#FF0000"));
+    EXPECT_TRUE(page->lblStatus->styleSheet().contains(StatusText(TStatusTone::Error).name()));
     log(*page, KL_DEBUG, "not a log line");
     EXPECT_EQ(page->lblStatus->text(), "> Day 3 unreadable");
     log(*page, KL_NOTIFY, "Reaggregation for VariableID #" + n(kitchen) + " finished", THVTID(kitchen));

@@ -3,6 +3,8 @@
 #include "tests/tree/tree_fixture.h"
 #include "tree/location_model.h"
 #include "tree/tree_icons.h"
+#include "viewkit/status_colours.h"
+#include "viewkit/theme.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -10,6 +12,8 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -589,6 +593,24 @@ TEST(LocationModelPaint, ColoursAndPicturesByRule)
     EXPECT_EQ(colour(15, 0, Qt::ForegroundRole), QColor(128, 0, 0));
     EXPECT_EQ(colour(2, 4, Qt::ForegroundRole),
               QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text));
+
+    // On a dark palette the same states keep their hue and stay readable.
+    const THVTID named[] = {5, 6, 8, 12, 13};
+    std::map<THVTID, QColor> onLight;
+    for (THVTID id : named)
+        onLight[id] = colour(id, 0, Qt::ForegroundRole);
+    QApplication::setPalette(DarkPalette());
+    const QColor base = DarkPalette().color(QPalette::Base);
+    for (THVTID id : named) {
+        EXPECT_GE(ContrastRatio(colour(id, 0, Qt::ForegroundRole), base), 4.5) << id;
+        EXPECT_EQ(colour(id, 0, Qt::ForegroundRole).hslHue(), onLight[id].hslHue()) << id;
+    }
+    for (auto [id, column] : {std::pair{1, 0}, {2, 3}, {3, 3}, {4, 2}}) {
+        const QColor tint = colour(id, column, Qt::BackgroundRole);
+        EXPECT_LT(tint.lightness(), 128) << id << ": a dark tint";
+        EXPECT_GE(ContrastRatio(colour(id, column, Qt::ForegroundRole), tint), 4.5) << id;
+    }
+    QApplication::setPalette(QPalette());
 
     EXPECT_EQ(model.nodeStatus(7), TNodeStatus::Error);
     EXPECT_EQ(model.nodeStatus(9), TNodeStatus::ParentError);
