@@ -163,7 +163,7 @@ TEST_F(ArchivePageTest, OpeningRunFollowsOnlyTheNoticeOfTheRunningVariable)
     EXPECT_EQ(page->RunningVariable(), kitchen);
 
     log(*page, KL_NOTIFY, "Reaggregation for VariableID #" + n(kitchen) + " finished");
-    EXPECT_FALSE(page->lblStatus->styleSheet().contains("#FF0000"));
+    EXPECT_FALSE(page->lblStatus->styleSheet().contains(StatusText(TStatusTone::Error).name()));
     EXPECT_EQ(archiveCalls(), QStringList{"AC_ReAggregateVariable " + a + " " + n(outside)});
     EXPECT_EQ(page->lblRemaining->text(), "Reaggregating variables.... 1 left");
     log(*page, KL_NOTIFY, "Reaggregation for VariableID #" + n(outside) + " finished");
