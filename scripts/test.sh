@@ -16,7 +16,17 @@ bash scripts/setup.sh
 export CCACHE_DIR=${CCACHE_DIR:-$ROOT/build/.ccache}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 START=$(date +%s)
-stamp() { echo "test.sh: $1 after $(($(date +%s) - START)) s"; }
+# Each stamp gives the wall time and the CPU time (user+sys) of every step
+# finished so far: on a shared machine the CPU time is the figure that
+# compares between runs.
+stamp() {
+  local cpu
+  times >"$ROOT/build/.times"
+  cpu=$(awk 'END { n = split($0, t, /[ ms]+/); print int(t[1] * 60 + t[2] + t[3] * 60 + t[4]) }' "$ROOT/build/.times")
+  echo "test.sh: $1 after $(($(date +%s) - START)) s, CPU ${cpu} s (load $(cut -d' ' -f1-3 /proc/loadavg))"
+}
+mkdir -p build
+stamp "set up"
 
 FUZZ_ARGS=()
 if [ "${HVT_SKIP_FUZZ:-0}" != 1 ] && command -v clang++-14 >/dev/null; then
