@@ -7,6 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-charts-dev
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools linguist-qt6
+  qt6-translations-l10n
   libqscintilla2-qt6-dev qtkeychain-qt6-dev libqrencode-dev zlib1g-dev
   qt6-webengine-dev libqt6webenginecore6-bin
   libgl-dev libxkbcommon-dev

@@ -12,14 +12,12 @@
 #include "viewkit/message_dlg.h"
 #include "viewkit/platform.h"
 #include "viewkit/theme.h"
+#include "viewkit/translations.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QTimer>
-#include <QTranslator>
 
 #include <memory>
 
@@ -29,18 +27,6 @@ QElapsedTimer& programTimer()
 {
     static QElapsedTimer timer;
     return timer;
-}
-
-void installTranslators(QCoreApplication& app)
-{
-    const QLocale locale;
-    auto* qt = new QTranslator(&app);
-    if (qt->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(qt);
-    auto* own = new QTranslator(&app);
-    if (own->load(locale, QStringLiteral("halvetra"), QStringLiteral("_"), QStringLiteral(":/i18n")))
-        app.installTranslator(own);
 }
 
 // The dashboard designer is a program of its own beside the console; a
@@ -86,7 +72,7 @@ int RunConsole(int argc, char** argv, const std::function<void()>& registerCompo
     QCoreApplication::setOrganizationName(QStringLiteral("Halvetra"));
     QCoreApplication::setApplicationName(QStringLiteral("halvetra-console"));
     QGuiApplication::setDesktopFileName(QStringLiteral("halvetra-console"));
-    installTranslators(app);
+    InstallTranslations();
     InitTheme();
 
     const QStringList arguments = QCoreApplication::arguments();
