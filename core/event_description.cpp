@@ -7,10 +7,11 @@
 
 namespace {
 
-QString tr(const char* text)
+// The texts of these free functions share one translation context.
+class EventDescription
 {
-    return QCoreApplication::translate("EventDescription", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(EventDescription)
+};
 
 QString two(int v)
 {
@@ -26,15 +27,15 @@ QString triggerText(THVTTriggerType type)
 {
     switch (type) {
     case evtOnUpdate:
-        return tr("On Variable Update");
+        return EventDescription::tr("On Variable Update");
     case evtOnChange:
-        return tr("On Variable Change");
+        return EventDescription::tr("On Variable Change");
     case evtOnLimitExceed:
-        return tr("On Limit Exceeded");
+        return EventDescription::tr("On Limit Exceeded");
     case evtOnLimitDrop:
-        return tr("On Limit Drop");
+        return EventDescription::tr("On Limit Drop");
     case evtOnValue:
-        return tr("On specific Value");
+        return EventDescription::tr("On specific Value");
     }
     return QString();
 }
@@ -44,26 +45,28 @@ QString datePart(const THVTEvent& e)
     const int mask = e.CyclicDateDay;
     switch (e.CyclicDateType) {
     case cdtNone:
-        return tr("Daily");
+        return EventDescription::tr("Daily");
     case cdtOnce:
-        return tr("On %1.%2.%3")
+        return EventDescription::tr("On %1.%2.%3")
             .arg(two(e.CyclicDateFrom.Day), two(e.CyclicDateFrom.Month), four(e.CyclicDateFrom.Year));
     case cdtDay:
-        return tr("Every %1 day(s)").arg(e.CyclicDateValue);
+        return EventDescription::tr("Every %n day(s)", nullptr, e.CyclicDateValue);
     case cdtWeek:
         if (mask == 0)
-            return tr("Every %1 week(s) on no day").arg(e.CyclicDateValue);
-        return tr("Every %1 week(s) on %2").arg(e.CyclicDateValue).arg(WeekdayListText(mask));
+            return EventDescription::tr("Every %n week(s) on no day", nullptr, e.CyclicDateValue);
+        return EventDescription::tr("Every %n week(s) on %1", nullptr, e.CyclicDateValue)
+            .arg(WeekdayListText(mask));
     case cdtMonth: {
         const int limit = mask != 0 ? 6 : 32;
         const QString ordinal = e.CyclicDateDayValue < limit
                                     ? QString::number(e.CyclicDateDayValue) + QLatin1Char('.')
-                                    : tr("last");
-        const QString day = mask != 0 ? WeekdayListText(mask) : tr("day");
-        return tr("On the %1 %2 every %3 month(s)").arg(ordinal, day).arg(e.CyclicDateValue);
+                                    : EventDescription::tr("last");
+        const QString day = mask != 0 ? WeekdayListText(mask) : EventDescription::tr("day");
+        return EventDescription::tr("On the %1 %2 every %n month(s)", nullptr, e.CyclicDateValue)
+            .arg(ordinal, day);
     }
     case cdtYear:
-        return tr("Every %1.%2").arg(two(e.CyclicDateDayValue), two(e.CyclicDateValue));
+        return EventDescription::tr("Every %1.%2").arg(two(e.CyclicDateDayValue), two(e.CyclicDateValue));
     }
     return QString();
 }
@@ -72,14 +75,14 @@ QString timePart(const THVTEvent& e)
 {
     switch (e.CyclicTimeType) {
     case cttOnce:
-        return tr("at %1:%2:%3")
+        return EventDescription::tr("at %1:%2:%3")
             .arg(two(e.CyclicTimeFrom.Hour), two(e.CyclicTimeFrom.Minute), two(e.CyclicTimeFrom.Second));
     case cttSecond:
-        return tr("every %1 second(s)").arg(e.CyclicTimeValue);
+        return EventDescription::tr("every %n second(s)", nullptr, e.CyclicTimeValue);
     case cttMinute:
-        return tr("every %1 minute(s)").arg(e.CyclicTimeValue);
+        return EventDescription::tr("every %n minute(s)", nullptr, e.CyclicTimeValue);
     case cttHour:
-        return tr("every %1 hour(s)").arg(e.CyclicTimeValue);
+        return EventDescription::tr("every %n hour(s)", nullptr, e.CyclicTimeValue);
     case cttSpecial:
         break;
     }
@@ -98,7 +101,7 @@ QString WeekdayListText(int mask)
     QStringList days;
     for (int bit = 0; bit < 7; ++bit)
         if (mask & (1 << bit))
-            days.append(tr(names[bit]));
+            days.append(EventDescription::tr(names[bit]));
     return days.isEmpty() ? QStringLiteral("???") : days.join(QStringLiteral(", "));
 }
 
@@ -128,8 +131,8 @@ QString GetEventDescription(const THVTEvent& event, const QString& triggerLocati
         if (trigger.isEmpty())
             break;
         if (event.TriggerType == evtOnUpdate || event.TriggerType == evtOnChange)
-            return tr("%1 for Variable \"%2\"").arg(trigger, triggerLocation);
-        return tr("%1 for Variable \"%2\" with Limit %3")
+            return EventDescription::tr("%1 for Variable \"%2\"").arg(trigger, triggerLocation);
+        return EventDescription::tr("%1 for Variable \"%2\" with Limit %3")
             .arg(trigger, triggerLocation, VariantValueText(event.TriggerValue));
     }
     case etCyclic: {
@@ -139,7 +142,7 @@ QString GetEventDescription(const THVTEvent& event, const QString& triggerLocati
         return date + QLatin1Char(' ') + time;
     }
     case etSchedule: {
-        QString text = tr("Schedule event");
+        QString text = EventDescription::tr("Schedule event");
         if (!event.ScheduleGroups.empty()) {
             text += QStringLiteral(" (");
             for (size_t i = 0; i < event.ScheduleGroups.size(); ++i) {
@@ -152,7 +155,7 @@ QString GetEventDescription(const THVTEvent& event, const QString& triggerLocati
         return text;
     }
     }
-    return tr("Unknown Event Type");
+    return EventDescription::tr("Unknown Event Type");
 }
 
 QString GetEventDescription(const THVTSOAPProxy& proxy, const THVTEvent& event)

@@ -17,9 +17,9 @@ using simdjson::dom::object;
 
 namespace {
 
-const char* const kCorruptHint =
-    "In most cases the settings.json file is corrupted. Please shutdown the Halvetra "
-    "service and restart with a settings.json from the backup folder!";
+const char* const kCorruptHint = QT_TRANSLATE_NOOP(
+    "THVTSOAPProxy", "In most cases the settings.json file is corrupted. Please shutdown the Halvetra "
+                     "service and restart with a settings.json from the backup folder!");
 
 std::runtime_error error(const QString& text)
 {
@@ -28,7 +28,7 @@ std::runtime_error error(const QString& text)
 
 QString parseFailureText()
 {
-    return trProxy(
+    return ProxyTexts::tr(
         "Could not parse snapshot. In most cases the settings.json file is corrupted. Please shutdown "
         "the Halvetra service and restart with a settings.json from the backup folder!");
 }
@@ -340,7 +340,8 @@ public:
             try {
                 loadProfile(name, member.value);
             } catch (...) {
-                throw error(trProxy("Could not load profile %1. %2").arg(name, trProxy(kCorruptHint)));
+                throw error(
+                    ProxyTexts::tr("Could not load profile %1. %2").arg(name, ProxyTexts::tr(kCorruptHint)));
             }
         }
 
@@ -350,7 +351,7 @@ public:
 private:
     static QString objectFailureText(const QString& key)
     {
-        return trProxy("Could not load object %1. %2").arg(key, trProxy(kCorruptHint));
+        return ProxyTexts::tr("Could not load object %1. %2").arg(key, ProxyTexts::tr(kCorruptHint));
     }
 
     void loadObject(std::string_view key, element value)
@@ -705,12 +706,13 @@ void THVTSOAPProxy::LoadAll()
 void THVTSOAPProxy::LoadSnapshot()
 {
     if (fObjectsLoaded)
-        throw error(trProxy("Do load snapshot twice"));
+        throw error(ProxyTexts::tr("Do load snapshot twice"));
 
     try {
         fKernelDir = HVT_GetKernelDir();
     } catch (const std::exception& e) {
-        throw error(trProxy("Could not read kernel dir from server! (%1)").arg(QString::fromUtf8(e.what())));
+        throw error(
+            ProxyTexts::tr("Could not read kernel dir from server! (%1)").arg(QString::fromUtf8(e.what())));
     }
 
     // The response is {"result": "<snapshot text>"} (or the snapshot as an
@@ -768,7 +770,7 @@ void THVTSOAPProxy::LoadSnapshot()
         }
     } catch (const std::exception& e) {
         throw error(
-            trProxy("Could not download snapshot from server! (%1)").arg(QString::fromUtf8(e.what())));
+            ProxyTexts::tr("Could not download snapshot from server! (%1)").arg(QString::fromUtf8(e.what())));
     }
 
     clearMirror();
@@ -784,7 +786,7 @@ void THVTSOAPProxy::LoadSnapshot()
 void THVTSOAPProxy::UnloadSnapshot()
 {
     if (fReader || fRetiredReader)
-        throw error(trProxy("The snapshot cannot be unloaded while the change reader exists"));
+        throw error(ProxyTexts::tr("The snapshot cannot be unloaded while the change reader exists"));
     clearMirror();
     fObjectsLoaded = false;
     fSnapshotSize = 0;
@@ -793,7 +795,7 @@ void THVTSOAPProxy::UnloadSnapshot()
 void THVTSOAPProxy::LoadSnapshotText(const char* data, size_t length)
 {
     if (fObjectsLoaded)
-        throw error(trProxy("Do load snapshot twice"));
+        throw error(ProxyTexts::tr("Do load snapshot twice"));
     clearMirror();
     simdjson::dom::parser parser;
     element root;

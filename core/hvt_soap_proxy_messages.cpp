@@ -149,7 +149,7 @@ void forEachListener(std::vector<IMirrorListener*>& listeners, int& notifying, b
 void THVTSOAPProxy::MessageSink(const THVTMessage& msg)
 {
     if (!fObjectsLoaded)
-        throw std::runtime_error(trProxy("Proxy not loaded. This should never happen!").toStdString());
+        throw std::runtime_error(ProxyTexts::tr("Proxy not loaded. This should never happen!").toStdString());
     TAppliedChange change;
     try {
         applyMessage(msg, change);
@@ -347,7 +347,7 @@ void THVTSOAPProxy::applyMessage(const THVTMessage& msg, TAppliedChange& change)
         auto o = std::make_unique<THVTObject>();
         o->ObjectID = id;
         o->ObjectType = dEnum<THVTObjectType>(d, 0, HVT_OBJECTTYPE_COUNT);
-        o->ObjectName = trProxy("Unnamed Object (ID: %1)").arg(id);
+        o->ObjectName = ProxyTexts::tr("Unnamed Object (ID: %1)").arg(id);
         appendRecord(ObjectList, Objects, std::move(o));
         change.kind = TAppliedChange::Added;
         return;
@@ -872,7 +872,7 @@ void THVTSOAPProxy::StartChangesReader()
 {
     reapRetiredReader();
     if (fReader)
-        throw std::runtime_error(trProxy("SnapshotChangesReader already started").toStdString());
+        throw std::runtime_error(ProxyTexts::tr("SnapshotChangesReader already started").toStdString());
     std::function<void(const QString&)> notice = fInterruptedNotice;
     if (!notice)
         notice = [](const QString& text) { QTextStream(stderr) << text << Qt::endl; };
@@ -885,7 +885,7 @@ void THVTSOAPProxy::StartChangesReader()
 void THVTSOAPProxy::StopChangesReader()
 {
     if (!fReader)
-        throw std::runtime_error(trProxy("SnapshotChangesReader not started").toStdString());
+        throw std::runtime_error(ProxyTexts::tr("SnapshotChangesReader not started").toStdString());
     fReader->Terminate();
     if (fReader->InHandOff()) {
         // Called from within the reader's own hand-off: waiting here would

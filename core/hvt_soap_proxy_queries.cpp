@@ -61,11 +61,11 @@ QString THVTSOAPProxy::location(THVTID id, int depth) const
 {
     const THVTObject* obj = GetObject(id);
     if (!obj)
-        return trProxy("Object #%1 does not exist").arg(id);
+        return ProxyTexts::tr("Object #%1 does not exist").arg(id);
 
     QString own;
     if (id == 0) {
-        own = trProxy("None");
+        own = ProxyTexts::tr("None");
     } else if (obj->ObjectType == otEvent && obj->ObjectName.contains(QString::number(id))) {
         if (const THVTEvent* event = GetEvent(id)) {
             QString trigger;
@@ -111,12 +111,12 @@ QString THVTSOAPProxy::GetValueFormatted(THVTID id) const
 {
     const THVTVariable* var = GetVariable(id);
     if (!var)
-        return trProxy("N/A");
+        return ProxyTexts::tr("N/A");
     const THVTVarProfile* p = GetVariableProfile(
         var->VariableCustomProfile.isEmpty() ? var->VariableProfile : var->VariableCustomProfile);
     const THVTVarValue& value = var->VariableValue;
     if (p && p->ProfileType != value.ValueType)
-        return trProxy("Invalid profile type");
+        return ProxyTexts::tr("Invalid profile type");
 
     if (p) {
         const QString& name = p->ProfileName;
@@ -135,7 +135,7 @@ QString THVTSOAPProxy::GetValueFormatted(THVTID id) const
     QString text;
     switch (value.ValueType) {
     case vtBoolean:
-        text = value.ValueBoolean ? trProxy("True") : trProxy("False");
+        text = value.ValueBoolean ? ProxyTexts::tr("True") : ProxyTexts::tr("False");
         break;
     case vtInteger:
         if (isPercentProfile(p)) {
@@ -159,7 +159,7 @@ QString THVTSOAPProxy::GetValueFormatted(THVTID id) const
                                                : value.ValueString.left(100) + QStringLiteral("...");
         break;
     default:
-        text = trProxy("N/A");
+        text = ProxyTexts::tr("N/A");
         break;
     }
 
@@ -168,8 +168,8 @@ QString THVTSOAPProxy::GetValueFormatted(THVTID id) const
         try {
             switch (value.ValueType) {
             case vtBoolean:
-                text =
-                    assocs.size() < 2 ? trProxy("Invalid profile") : assocs[value.ValueBoolean ? 1 : 0].Name;
+                text = assocs.size() < 2 ? ProxyTexts::tr("Invalid profile")
+                                         : assocs[value.ValueBoolean ? 1 : 0].Name;
                 break;
             case vtInteger:
                 text.clear();
@@ -190,13 +190,13 @@ QString THVTSOAPProxy::GetValueFormatted(THVTID id) const
                 }
                 break;
             case vtString:
-                text = trProxy("N/A");
+                text = ProxyTexts::tr("N/A");
                 break;
             default:
                 break;
             }
         } catch (const std::exception&) {
-            text = trProxy("Format error");
+            text = ProxyTexts::tr("Format error");
         }
     }
 

@@ -23,10 +23,11 @@
 
 namespace {
 
-QString tr(const char* text)
+// The texts of these free functions share one translation context.
+class JSONRPC
 {
-    return QCoreApplication::translate("JSONRPC", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(JSONRPC)
+};
 
 std::runtime_error error(const QString& text)
 {
@@ -367,8 +368,8 @@ bool isLongRunning(const QString& methodName)
 QString sizeText(unsigned long long bytes)
 {
     if (bytes < (1u << 20))
-        return tr("%1 bytes").arg(bytes);
-    return tr("%1 MB").arg(QString::number(double(bytes) / double(1 << 20), 'f', 1));
+        return JSONRPC::tr("%1 bytes").arg(bytes);
+    return JSONRPC::tr("%1 MB").arg(QString::number(double(bytes) / double(1 << 20), 'f', 1));
 }
 
 // Runs the exchange through the thread's fake transport instead of libcurl.
@@ -400,9 +401,9 @@ void perform(const QString& methodName, const nlohmann::json& params, hvt::TLarg
 {
     ThreadClient& client = tClient;
     if (!client.initialized)
-        throw error(tr("JSON-RPC is not initialized yet."));
+        throw error(JSONRPC::tr("JSON-RPC is not initialized yet."));
     if (!client.curl)
-        throw error(tr("JSON-RPC is not initialized for this thread yet."));
+        throw error(JSONRPC::tr("JSON-RPC is not initialized for this thread yet."));
 
     const nlohmann::json request = {{"jsonrpc", "2.0"},
                                     {"method", methodName.toStdString()},
@@ -487,44 +488,50 @@ void perform(const QString& methodName, const nlohmann::json& params, hvt::TLarg
             QString::fromUtf8(client.errorText[0] ? client.errorText : curl_easy_strerror(rc));
         if (ex.pinMismatch) {
             throw ECertificateException(
-                tr("The server's certificate has changed: its SHA-256 fingerprint is %1, but %2 was "
-                   "expected.")
+                JSONRPC::tr("The server's certificate has changed: its SHA-256 fingerprint is %1, but %2 was "
+                            "expected.")
                     .arg(QString::fromStdString(ex.leafFingerprint), QString::fromStdString(pin)),
                 QString::fromStdString(ex.leafFingerprint), QString::fromStdString(pin));
         }
         if (rc == CURLE_PEER_FAILED_VERIFICATION && !ex.leafFingerprint.empty()) {
-            throw ECertificateException(tr("The server's certificate could not be verified (%1). Its SHA-256 "
-                                           "fingerprint is %2.")
-                                            .arg(detail, QString::fromStdString(ex.leafFingerprint)),
-                                        QString::fromStdString(ex.leafFingerprint), QString());
+            throw ECertificateException(
+                JSONRPC::tr("The server's certificate could not be verified (%1). Its SHA-256 "
+                            "fingerprint is %2.")
+                    .arg(detail, QString::fromStdString(ex.leafFingerprint)),
+                QString::fromStdString(ex.leafFingerprint), QString());
         }
         if (ex.tooLarge) {
             const QString limit = sizeText(ex.maxBody);
             if (ex.announcedLength)
-                throw error(tr("The server's response is too large: it announced %1, the limit for %2 is %3.")
-                                .arg(sizeText(ex.announcedLength), methodName, limit));
-            throw error(
-                tr("The server's response is too large: more than %1 for %2.").arg(limit, methodName));
+                throw error(
+                    JSONRPC::tr(
+                        "The server's response is too large: it announced %1, the limit for %2 is %3.")
+                        .arg(sizeText(ex.announcedLength), methodName, limit));
+            throw error(JSONRPC::tr("The server's response is too large: more than %1 for %2.")
+                            .arg(limit, methodName));
         }
         if (ex.writeFailed)
-            throw error(tr("Out of memory while receiving the server's response."));
+            throw error(JSONRPC::tr("Out of memory while receiving the server's response."));
         if (ex.cancelled)
-            throw error(tr("The call to %1 was cancelled.").arg(methodName));
+            throw error(JSONRPC::tr("The call to %1 was cancelled.").arg(methodName));
         if (ex.stalled)
-            throw error(tr("The server stopped answering: nothing was received for %1 s (%2).")
+            throw error(JSONRPC::tr("The server stopped answering: nothing was received for %1 s (%2).")
                             .arg(stallSeconds)
                             .arg(methodName));
         if (rc == CURLE_OPERATION_TIMEDOUT)
-            throw error(tr("Could not connect to %1 port %2: the connection was not established within %3 s.")
-                            .arg(s.host)
-                            .arg(s.port)
-                            .arg(QString::number(double(s.timeouts.ConnectMs) / 1000.0)));
+            throw error(
+                JSONRPC::tr(
+                    "Could not connect to %1 port %2: the connection was not established within %3 s.")
+                    .arg(s.host)
+                    .arg(s.port)
+                    .arg(QString::number(double(s.timeouts.ConnectMs) / 1000.0)));
         // libcurl reports a header line over its 100 KB limit as out of memory.
         if (rc == CURLE_OUT_OF_MEMORY)
-            throw error(tr("Malformed response from the server: a header line is too long (over 100 KB)."));
+            throw error(
+                JSONRPC::tr("Malformed response from the server: a header line is too long (over 100 KB)."));
         if (rc == CURLE_WEIRD_SERVER_REPLY || rc == CURLE_UNSUPPORTED_PROTOCOL ||
             rc == CURLE_BAD_CONTENT_ENCODING)
-            throw error(tr("Malformed response from the server: %1").arg(detail));
+            throw error(JSONRPC::tr("Malformed response from the server: %1").arg(detail));
         throw error(detail);
     }
     if (client.fake)
@@ -557,9 +564,10 @@ void addPadding(hvt::TLargeString& body)
         const QString status = QStringLiteral("HTTP %1 %2").arg(reply.status).arg(statusText).trimmed();
         const QString text =
             reply.location.empty()
-                ? tr("The server redirected the request (%1) without naming a target.").arg(status)
-                : tr("The server redirected the request (%1) to %2. Redirects are not followed; connect to "
-                     "that address if you trust it.")
+                ? JSONRPC::tr("The server redirected the request (%1) without naming a target.").arg(status)
+                : JSONRPC::tr(
+                      "The server redirected the request (%1) to %2. Redirects are not followed; connect to "
+                      "that address if you trust it.")
                       .arg(status,
                            QString::fromUtf8(reply.location.data(), qsizetype(reply.location.size())));
         throw EJSONRPCException(int(reply.status), statusText, text);
@@ -570,13 +578,15 @@ void addPadding(hvt::TLargeString& body)
 
 [[noreturn]] void throwWrongId(const QString& idText)
 {
-    throw error(tr("The server's response belongs to another request: its id is %1, the request's id is 1.")
-                    .arg(idText));
+    throw error(
+        JSONRPC::tr("The server's response belongs to another request: its id is %1, the request's id is 1.")
+            .arg(idText));
 }
 
 [[noreturn]] void throwNullIdWithoutError()
 {
-    throw error(tr("The server's response has a null id but no error; it does not answer this request."));
+    throw error(
+        JSONRPC::tr("The server's response has a null id but no error; it does not answer this request."));
 }
 
 // The same rule as hvt::rpc_detail::CheckResponseId, on a parsed value.
@@ -598,7 +608,7 @@ void checkResponseId(const nlohmann::json& envelope)
 
 [[noreturn]] void throwRefused(hvt::TJsonStatus status)
 {
-    throw error(tr("The server's response was refused. %1").arg(hvt::JsonStatusText(status)));
+    throw error(JSONRPC::tr("The server's response was refused. %1").arg(hvt::JsonStatusText(status)));
 }
 
 } // namespace
@@ -618,7 +628,7 @@ void InitializeRPC(const QString& host, int port, bool useSSL, int proxyPort, co
                    const QString& password, const QString& username)
 {
     if (!isMainThread())
-        throw error(tr("Initialize RPC can only be called from main loop!"));
+        throw error(JSONRPC::tr("Initialize RPC can only be called from main loop!"));
     {
         std::lock_guard<std::mutex> lock(gSettingsMutex);
         gSettings.monitor = nullptr;
@@ -656,11 +666,11 @@ void InitializeRPCForThread()
 {
     ThreadClient& client = tClient;
     if (client.curl)
-        throw error(tr("Cannot Initialize RPC twice for one thread!"));
+        throw error(JSONRPC::tr("Cannot Initialize RPC twice for one thread!"));
     globalInit();
     CURL* curl = curl_easy_init();
     if (!curl)
-        throw error(tr("Could not create the HTTP client."));
+        throw error(JSONRPC::tr("Could not create the HTTP client."));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_TCP_NODELAY, 1L);
     curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
@@ -837,7 +847,7 @@ hvt::TLargeString CallRPCRawBodyUnchecked(const QString& methodName, const nlohm
 
 void ThrowInvalidResponse(const char* body, size_t length)
 {
-    throw error(tr("Invalid response from server: %1").arg(excerpt(body, length)));
+    throw error(JSONRPC::tr("Invalid response from server: %1").arg(excerpt(body, length)));
 }
 
 void ThrowUnparsableResponse(simdjson::error_code code, const char* body, size_t length)

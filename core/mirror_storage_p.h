@@ -91,9 +91,10 @@ void removeRecord(std::vector<std::unique_ptr<T>>& list, std::array<quint16, 655
     index[id] = HVT_NOID;
 }
 
-inline QString trProxy(const char* text)
+// The mirror's texts share the proxy's translation context.
+struct ProxyTexts
 {
-    return QCoreApplication::translate("THVTSOAPProxy", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(THVTSOAPProxy)
+};
 
 } // namespace hvt::mirror_detail

@@ -17,8 +17,11 @@ using namespace hvt::mirror_detail;
 namespace {
 
 const char* const kVarTypeNames[] = {"Boolean", "Integer", "Float", "String", "Variant", "Array"};
-const char* const kObjectTypeNames[] = {"Category", "Instance", "Variable", "Script",
-                                        "Event",    "Media",    "Link"};
+const char* const kObjectTypeNames[] = {
+    QT_TRANSLATE_NOOP("ObjectType", "Category"), QT_TRANSLATE_NOOP("ObjectType", "Instance"),
+    QT_TRANSLATE_NOOP("ObjectType", "Variable"), QT_TRANSLATE_NOOP("ObjectType", "Script"),
+    QT_TRANSLATE_NOOP("ObjectType", "Event"),    QT_TRANSLATE_NOOP("ObjectType", "Media"),
+    QT_TRANSLATE_NOOP("ObjectType", "Link")};
 
 // Catalogue names. Left out on purpose (they read as "unknown"): OM_CHANGEICON,
 // OM_CHANGEDISABLED, the condition messages and PM_ASSOCIATIONCHANGED.
@@ -271,7 +274,7 @@ QString FormatAssociationText(const QString& templ, double value)
 bool MatchesWildcard(const QString& text, const QString& pattern)
 {
     if (text.size() > 255 || pattern.size() > 255)
-        throw std::runtime_error(trProxy("Soruce/Pattern exceeds length of 255 chars").toStdString());
+        throw std::runtime_error(ProxyTexts::tr("Soruce/Pattern exceeds length of 255 chars").toStdString());
     qsizetype t = 0, p = 0, starP = -1, starT = 0;
     const qsizetype tn = text.size(), pn = pattern.size();
     while (t < tn) {
