@@ -20,10 +20,11 @@
 
 namespace {
 
-QString tr(const char* text)
+// The texts of these free functions share one translation context.
+class ConnectionProcedure
 {
-    return QCoreApplication::translate("MakeConnection", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(ConnectionProcedure)
+};
 
 std::function<void()> gTerminationHandler;
 bool gTerminationRequested = false;
@@ -211,11 +212,12 @@ bool MakeConnection(TServerConnection& c, QWidget* parent, TConnectionHeadStart*
                     QCoreApplication::translate("TfrmConnectionManageServer", "Manage servers");
                 const QString forget =
                     QCoreApplication::translate("TfrmConnectionManageServer", "Forget certificate");
-                warn(tr("The server %1 presented a certificate that differs from the one you trusted.\n\n"
-                        "Trusted: %2\nPresented: %3\n\n"
-                        "The connection was refused. If the server's certificate was replaced on purpose, "
-                        "select the server in \"%4\" and click \"%5\"; the next connection then shows "
-                        "the new certificate and asks whether to trust it.")
+                warn(ConnectionProcedure::tr(
+                         "The server %1 presented a certificate that differs from the one you trusted.\n\n"
+                         "Trusted: %2\nPresented: %3\n\n"
+                         "The connection was refused. If the server's certificate was replaced on purpose, "
+                         "select the server in \"%4\" and click \"%5\"; the next connection then shows "
+                         "the new certificate and asks whether to trust it.")
                          .arg(ServerDisplayName(c), FormatFingerprint(e.Pinned),
                               FormatFingerprint(e.Fingerprint), manage, forget),
                      parent);
@@ -237,14 +239,15 @@ bool MakeConnection(TServerConnection& c, QWidget* parent, TConnectionHeadStart*
                 return false;
             }
             if (e.StatusCode == 302 && isRelayHost(c.Host)) {
-                inform(tr("Your server is currently not reachable. In most cases Halvetra Connect is not "
-                          "enabled on "
-                          "your server. This function is currently only available for Halvetra 4.0 Beta!"),
+                inform(ConnectionProcedure::tr(
+                           "Your server is currently not reachable. In most cases Halvetra Connect is not "
+                           "enabled on "
+                           "your server. This function is currently only available for Halvetra 4.0 Beta!"),
                        parent);
                 return false;
             }
             if (e.StatusCode == 403) {
-                inform(tr("Remote access is not enabled for seleted server!"), parent);
+                inform(ConnectionProcedure::tr("Remote access is not enabled for seleted server!"), parent);
                 return false;
             }
             if (e.StatusCode == 401) {
@@ -336,8 +339,9 @@ namespace {
 bool askForConsoleUpdate(QWidget* parent, const QString& program, const QString& serverCRC)
 {
     const auto answer = MessageDlg(
-        tr("The server's console and your local console have different versions. An update is highly "
-           "recommended. Ignoring this problem might result in unexpected errors. Start download?"),
+        ConnectionProcedure::tr(
+            "The server's console and your local console have different versions. An update is highly "
+            "recommended. Ignoring this problem might result in unexpected errors. Start download?"),
         TMsgDlgType::Warning, QMessageBox::Yes | QMessageBox::No | QMessageBox::Ignore, parent,
         QMessageBox::Ignore);
     if (answer == QMessageBox::No)
@@ -347,19 +351,20 @@ bool askForConsoleUpdate(QWidget* parent, const QString& program, const QString&
     if (!ConsoleUpdateAllowed(GetRPCHost(), GetRPCUseSSL(), GetRPCPinnedCertificate())) {
         // A program fetched over a connection nobody vouches for is never
         // run; the user installs the new console by hand instead.
-        inform(
-            tr("A newer management console is available on the server %1, but it can only be installed "
-               "automatically over a verified encrypted connection or from this computer. Please install the "
-               "new version by hand (see %2). This console continues for now.")
-                .arg(GetRPCHost(), VendorHomeURL()),
-            parent);
+        inform(ConnectionProcedure::tr(
+                   "A newer management console is available on the server %1, but it can only be installed "
+                   "automatically over a verified encrypted connection or from this computer. Please install "
+                   "the "
+                   "new version by hand (see %2). This console continues for now.")
+                   .arg(GetRPCHost(), VendorHomeURL()),
+               parent);
         return true;
     }
     try {
         UpdateConsole(serverCRC, program);
     } catch (const std::exception& e) {
-        MessageDlg(tr("Update failed: %1").arg(QString::fromUtf8(e.what())), TMsgDlgType::Error,
-                   QMessageBox::Ok, parent);
+        MessageDlg(ConnectionProcedure::tr("Update failed: %1").arg(QString::fromUtf8(e.what())),
+                   TMsgDlgType::Error, QMessageBox::Ok, parent);
     }
     return false;
 }
@@ -373,33 +378,34 @@ void UpdateConsole(const QString& expectedCRC, const QString& programFile)
     const auto decoded =
         QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty())
-        throw failure(tr("The server sent no valid management console file"));
+        throw failure(ConnectionProcedure::tr("The server sent no valid management console file"));
     // Checked before anything is replaced, so a damaged download never
     // takes the place of the working program.
     if (DataCRC32(decoded.decoded).compare(expectedCRC, Qt::CaseInsensitive) != 0)
-        throw failure(tr("CRC mismatch for new management console file"));
+        throw failure(ConnectionProcedure::tr("CRC mismatch for new management console file"));
 
     const QFileInfo program(programFile);
     const QString programPath = program.absoluteFilePath();
     const QString oldPath = siblingPath(program, ".old");
     const QString newPath = siblingPath(program, ".new");
     if (QFile::exists(oldPath) && !QFile::remove(oldPath))
-        throw failure(tr("Cannot delete old management console file"));
+        throw failure(ConnectionProcedure::tr("Cannot delete old management console file"));
     if (QFile::exists(newPath) && !QFile::remove(newPath))
-        throw failure(tr("Cannot delete new management console file"));
+        throw failure(ConnectionProcedure::tr("Cannot delete new management console file"));
     {
         QFile out(newPath);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
             out.write(decoded.decoded) != decoded.decoded.size() || !out.flush())
-            throw failure(tr("Cannot write new management console file: %1").arg(out.errorString()));
+            throw failure(ConnectionProcedure::tr("Cannot write new management console file: %1")
+                              .arg(out.errorString()));
         out.setPermissions(QFile::permissions(programPath));
     }
     if (!QFile::rename(programPath, oldPath))
-        throw failure(tr("Cannot move old management console file"));
+        throw failure(ConnectionProcedure::tr("Cannot move old management console file"));
     if (!QFile::rename(newPath, programPath))
-        throw failure(tr("Cannot move new management console file"));
+        throw failure(ConnectionProcedure::tr("Cannot move new management console file"));
     if (FileCRC32(programPath).compare(expectedCRC, Qt::CaseInsensitive) != 0)
-        throw failure(tr("CRC mismatch for new management console file"));
+        throw failure(ConnectionProcedure::tr("CRC mismatch for new management console file"));
     Reconnect(programPath);
 }
 

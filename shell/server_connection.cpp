@@ -10,10 +10,11 @@
 
 namespace {
 
-QString tr(const char* text)
+// The texts of these free functions share one translation context.
+class ServerConnection
 {
-    return QCoreApplication::translate("ServerConnection", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(ServerConnection)
+};
 
 std::runtime_error error(const QString& text)
 {
@@ -68,7 +69,7 @@ TCommandLineServer ServerFromCommandLine(const QStringList& arguments)
             bool ok = false;
             const int port = portText.toInt(&ok, 10);
             if (!ok || portText.startsWith(QLatin1Char('+'))) {
-                result.Error = tr("'%1' is not a valid integer value").arg(portText);
+                result.Error = ServerConnection::tr("'%1' is not a valid integer value").arg(portText);
                 return result;
             }
             c.Port = port;
@@ -104,7 +105,7 @@ double ParseKernelVersion(const QString& text)
     bool ok = false;
     const double v = QLocale::c().toDouble(text.trimmed(), &ok);
     if (!ok)
-        throw error(tr("'%1' is not a valid floating point value").arg(text));
+        throw error(ServerConnection::tr("'%1' is not a valid floating point value").arg(text));
     return v;
 }
 
@@ -112,7 +113,7 @@ void CheckKernelVersion(const QString& text)
 {
     const double v = ParseKernelVersion(text);
     if (v != 0 && v < 4.4)
-        throw error(tr("This management console only connects to Halvetra 4.4 or newer!"));
+        throw error(ServerConnection::tr("This management console only connects to Halvetra 4.4 or newer!"));
 }
 
 QString DataCRC32(const QByteArray& data)
@@ -126,13 +127,13 @@ QString FileCRC32(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw error(tr("Cannot read %1: %2").arg(path, file.errorString()));
+        throw error(ServerConnection::tr("Cannot read %1: %2").arg(path, file.errorString()));
     uLong crc = crc32(0L, Z_NULL, 0);
     char block[2048];
     for (;;) {
         const qint64 n = file.read(block, sizeof block);
         if (n < 0)
-            throw error(tr("Cannot read %1: %2").arg(path, file.errorString()));
+            throw error(ServerConnection::tr("Cannot read %1: %2").arg(path, file.errorString()));
         if (n == 0)
             break;
         crc = crc32(crc, reinterpret_cast<const Bytef*>(block), uInt(n));

@@ -30,14 +30,15 @@
 
 namespace {
 
-QString trWebsite(const char* text)
+// The browser host's texts share the website view's translation context.
+struct WebsiteTexts
 {
-    return QCoreApplication::translate("TfrmViewWebsite", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(TfrmViewWebsite)
+};
 
 QString stoppedWorking(const QString& reason)
 {
-    return trWebsite("The embedded browser stopped working: %1.").arg(reason);
+    return WebsiteTexts::tr("The embedded browser stopped working: %1.").arg(reason);
 }
 
 // The engine's own switch for running without its sandbox.
@@ -145,13 +146,15 @@ TWebEngineDecision DecideWebEngine(const TWebEngineEnvironment& environment)
         return decision;
     }
     if (environment.ModulePath.isEmpty()) {
-        decision.Reason = trWebsite("The embedded browser is not part of this installation (%1 is missing).")
-                              .arg(QLatin1String(kEmbeddedBrowserModule));
+        decision.Reason =
+            WebsiteTexts::tr("The embedded browser is not part of this installation (%1 is missing).")
+                .arg(QLatin1String(kEmbeddedBrowserModule));
         return decision;
     }
     if (environment.HelperPath.isEmpty()) {
-        decision.Reason = trWebsite("The embedded browser is not installed completely: its helper program "
-                                    "QtWebEngineProcess is missing.");
+        decision.Reason =
+            WebsiteTexts::tr("The embedded browser is not installed completely: its helper program "
+                             "QtWebEngineProcess is missing.");
         return decision;
     }
     if (environment.RunningAsRoot) {
@@ -164,8 +167,8 @@ TWebEngineDecision DecideWebEngine(const TWebEngineEnvironment& environment)
     }
     if (!environment.SandboxDisabledByUser && !environment.UserNamespaces) {
         decision.Reason =
-            trWebsite("The embedded browser cannot set up its sandbox: this system does not allow "
-                      "unprivileged user namespaces.");
+            WebsiteTexts::tr("The embedded browser cannot set up its sandbox: this system does not allow "
+                             "unprivileged user namespaces.");
         return decision;
     }
     decision.Embedded = true;
@@ -330,7 +333,7 @@ bool TfrmViewWebsite::createBrowser(const QString& modulePath)
     IEmbeddedBrowser* browser = create ? create(area, hooks, &error) : nullptr;
     if (!browser) {
         delete area;
-        SetWebEngineFailed(trWebsite("The embedded browser could not be loaded: %1.").arg(error));
+        SetWebEngineFailed(WebsiteTexts::tr("The embedded browser could not be loaded: %1.").arg(error));
         return false;
     }
     auto* stack = new QStackedLayout(area);

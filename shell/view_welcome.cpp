@@ -33,7 +33,9 @@ IMainInterface& mainInterface()
 {
     IMainInterface* main = MainInterface();
     if (!main)
-        throw std::runtime_error("The main window is not available.");
+        throw std::runtime_error(
+            QCoreApplication::translate("TfrmViewWelcome", "The main window is not available.")
+                .toStdString());
     return *main;
 }
 
