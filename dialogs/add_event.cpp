@@ -689,15 +689,17 @@ struct TTemplate
 };
 
 const TTemplate kTemplates[] = {
-    {"(None)", "", ""},
-    {"Divide by 10", "SetValue($_HVT['TARGET'], $_HVT['VALUE']/10);",
+    {QT_TRANSLATE_NOOP("TfrmAddEvent", "(None)"), "", ""},
+    {QT_TRANSLATE_NOOP("TfrmAddEvent", "Divide by 10"), "SetValue($_HVT['TARGET'], $_HVT['VALUE']/10);",
      "SetValue($_HVT['TARGET'], GetValue($_HVT['TARGET'])/10);"},
-    {"Multiply by 10", "SetValue($_HVT['TARGET'], $_HVT['VALUE']*10);",
+    {QT_TRANSLATE_NOOP("TfrmAddEvent", "Multiply by 10"), "SetValue($_HVT['TARGET'], $_HVT['VALUE']*10);",
      "SetValue($_HVT['TARGET'], GetValue($_HVT['TARGET'])*10);"},
-    {"Use Current Time", "SetValue($_HVT['TARGET'], date(\"d.m.y H:i\"));",
+    {QT_TRANSLATE_NOOP("TfrmAddEvent", "Use Current Time"), "SetValue($_HVT['TARGET'], date(\"d.m.y H:i\"));",
      "SetValue($_HVT['TARGET'], date(\"d.m.y H:i\"));"},
-    {"Hide Object", "HVT_SetHidden($_HVT['TARGET'], true);", "HVT_SetHidden($_HVT['TARGET'], true);"},
-    {"Show Object", "HVT_SetHidden($_HVT['TARGET'], false);", "HVT_SetHidden($_HVT['TARGET'], false);"},
+    {QT_TRANSLATE_NOOP("TfrmAddEvent", "Hide Object"), "HVT_SetHidden($_HVT['TARGET'], true);",
+     "HVT_SetHidden($_HVT['TARGET'], true);"},
+    {QT_TRANSLATE_NOOP("TfrmAddEvent", "Show Object"), "HVT_SetHidden($_HVT['TARGET'], false);",
+     "HVT_SetHidden($_HVT['TARGET'], false);"},
 };
 
 } // namespace

@@ -18,11 +18,6 @@
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("TfrmAddEvent", text);
-}
-
 void sendRules(THVTID id, int conditionID, const std::vector<TEventRule>& rules, TRuleKind kind)
 {
     for (const TEventRule& r : rules) {
@@ -125,7 +120,7 @@ void EditEvent(QWidget* parent, THVTID eventID)
     const THVTEvent* e = proxy ? proxy->GetEvent(eventID) : nullptr;
     const THVTObject* o = proxy ? proxy->GetObject(eventID) : nullptr;
     if (!e || !o)
-        throw std::runtime_error(tr("Event #%1 does not exist").arg(eventID).toStdString());
+        throw std::runtime_error(TfrmAddEvent::tr("Event #%1 does not exist").arg(eventID).toStdString());
     // A copy: the mirror may change while the wizard is open.
     const THVTEvent old = *e;
 

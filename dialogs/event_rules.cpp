@@ -12,14 +12,15 @@
 
 namespace {
 
-QString tr(const char* text)
+// The texts of these free functions share one translation context.
+class EventRules
 {
-    return QCoreApplication::translate("TfrmAddEvent", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(EventRules)
+};
 
 [[noreturn]] void fail(const char* text)
 {
-    throw std::runtime_error(tr(text).toStdString());
+    throw std::runtime_error(EventRules::tr(text).toStdString());
 }
 
 template <class T> bool compareOrdered(const T& current, const T& value, THVTEventConditionComparison c)
@@ -38,7 +39,7 @@ template <class T> bool compareOrdered(const T& current, const T& value, THVTEve
     case ecSmallerOrEqual:
         return current <= value;
     }
-    fail("Unsupported comparison type");
+    fail(QT_TRANSLATE_NOOP("EventRules", "Unsupported comparison type"));
 }
 
 // Booleans and strings have no order: the ordering comparisons are false.
@@ -55,7 +56,7 @@ template <class T> bool compareEquality(const T& current, const T& value, THVTEv
     case ecSmallerOrEqual:
         return false;
     }
-    fail("Unsupported comparison type");
+    fail(QT_TRANSLATE_NOOP("EventRules", "Unsupported comparison type"));
 }
 
 int dateKey(int year, int month, int day)
@@ -93,7 +94,7 @@ TRuleStatus EvaluateRule(const TEventRule& rule, const THVTSOAPProxy& proxy, con
             holds = compareEquality(cur.ValueString, rule.Value.toString(), rule.Comparison);
             break;
         default:
-            fail("Unsupported variable type");
+            fail(QT_TRANSLATE_NOOP("EventRules", "Unsupported variable type"));
         }
         break;
     }
@@ -117,7 +118,7 @@ bool EvaluateRules(const std::vector<TEventRule>& rules, int operation, const TH
                    const QDateTime& now)
 {
     if (operation != eoAND && operation != eoOR)
-        fail("Not supported condition operation");
+        fail(QT_TRANSLATE_NOOP("EventRules", "Not supported condition operation"));
     const bool all = operation == eoAND;
     for (const TEventRule& r : rules) {
         const bool holds = EvaluateRule(r, proxy, now) != TRuleStatus::Fails;
@@ -206,7 +207,8 @@ double ReadFloatText(const QString& text)
     bool ok = false;
     const double value = c.toDouble(&ok);
     if (!ok)
-        throw std::runtime_error(tr("'%1' is not a valid floating point value").arg(t).toStdString());
+        throw std::runtime_error(
+            EventRules::tr("'%1' is not a valid floating point value").arg(t).toStdString());
     return value;
 }
 

@@ -21,10 +21,11 @@
 
 namespace {
 
-QString tr(const char* text)
+// The texts of these free functions share one translation context.
+class MediaDialogs
 {
-    return QCoreApplication::translate("MediaDialogs", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(MediaDialogs)
+};
 
 QString base64Text(const QByteArray& bytes)
 {
@@ -51,12 +52,14 @@ QByteArray readLocalFile(const QString& path)
     TStatusGuard busy;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            tr("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()).toStdString());
+        throw std::runtime_error(MediaDialogs::tr("Cannot read %1: %2")
+                                     .arg(QDir::toNativeSeparators(path), file.errorString())
+                                     .toStdString());
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw std::runtime_error(
-            tr("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()).toStdString());
+        throw std::runtime_error(MediaDialogs::tr("Cannot read %1: %2")
+                                     .arg(QDir::toNativeSeparators(path), file.errorString())
+                                     .toStdString());
     return bytes;
 }
 
@@ -71,7 +74,7 @@ QString mediaFile(THVTID id, const char* extension)
 
 THVTID AddMedia(QWidget* parent, THVTID parentID, THVTMediaType type, bool fixedType)
 {
-    TfrmAddMedia dialog(tr("Add Media"), parent);
+    TfrmAddMedia dialog(MediaDialogs::tr("Add Media"), parent);
     dialog.PresetMediaType(type, fixedType);
     dialog.frmLocation->SetLocation(parentID);
     if (ExecModal(dialog) != QDialog::Accepted)
@@ -105,9 +108,9 @@ void EditMedia(QWidget* parent, THVTID mediaID)
 {
     const THVTMedia* record = HVTProxy() ? HVTProxy()->GetMedia(mediaID) : nullptr;
     if (!record)
-        throw std::runtime_error(tr("Media #%1 does not exist").arg(mediaID).toStdString());
+        throw std::runtime_error(MediaDialogs::tr("Media #%1 does not exist").arg(mediaID).toStdString());
     const THVTMedia media = *record; // the record may go while the dialog is open
-    TfrmAddMedia dialog(tr("Edit Media"), parent);
+    TfrmAddMedia dialog(MediaDialogs::tr("Edit Media"), parent);
     dialog.SetMediaType(media.MediaType);
     if (media.MediaType == mtStream) {
         dialog.SetFilename(media.MediaFile);
@@ -143,8 +146,9 @@ void EditDashboard(QWidget* parent, THVTID formID)
     // the network is not written to disk and run. It runs when installed.
     const QString program = DashboardDesignerPath();
     if (!QFileInfo(program).isExecutable()) {
-        MessageDlg(tr("The dashboard designer is not installed. To design dashboards, install it as %1 "
-                      "(in the console's own folder).")
+        MessageDlg(MediaDialogs::tr(
+                       "The dashboard designer is not installed. To design dashboards, install it as %1 "
+                       "(in the console's own folder).")
                        .arg(QDir::toNativeSeparators(program)),
                    TMsgDlgType::Information, QMessageBox::Ok, parent);
         return;
@@ -152,7 +156,7 @@ void EditDashboard(QWidget* parent, THVTID formID)
     const QStringList arguments{QStringLiteral("/%1:%2").arg(GetRPCHost()).arg(GetRPCPort()),
                                 QStringLiteral("/form:%1").arg(formID)};
     if (!StartDetached(program, arguments, QStringLiteral(".")))
-        throw std::runtime_error(tr("The dashboard designer %1 could not be started.")
+        throw std::runtime_error(MediaDialogs::tr("The dashboard designer %1 could not be started.")
                                      .arg(QDir::toNativeSeparators(program))
                                      .toStdString());
 }

@@ -18,17 +18,18 @@
 
 namespace {
 
-QString tr(const char* text)
+// The texts of these free functions share one translation context.
+class VariableDialogs
 {
-    return QCoreApplication::translate("VariableDialogs", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(VariableDialogs)
+};
 
 // A hidden PHP script named "Action script" beneath the variable; the
 // content follows the custom action on edit, precedes it on add.
 THVTID createActionScript(THVTID variableID, bool withContent)
 {
     const THVTID scriptID = THVTID(HVT_CreateScript(stPHPScript));
-    HVT_SetName(scriptID, tr("Action script"));
+    HVT_SetName(scriptID, VariableDialogs::tr("Action script"));
     HVT_SetParent(scriptID, variableID);
     HVT_SetHidden(scriptID, true);
     if (withContent)
@@ -48,9 +49,9 @@ void setArchiveOptions(THVTID archiveID, THVTID variableID, const TfrmAddVariabl
 
 QString ActionScriptContent()
 {
-    return QStringLiteral("<?\r\n\r\n//") + tr("Documentation:") + QStringLiteral(" ") +
-           tr("https://www.halvetra.com/docs/scripting/action-scripts/") + QStringLiteral("\r\n") +
-           QStringLiteral("SetValue($_HVT['VARIABLE'], $_HVT['VALUE']);\r\n\r\n?>");
+    return QStringLiteral("<?\r\n\r\n//") + VariableDialogs::tr("Documentation:") + QStringLiteral(" ") +
+           VariableDialogs::tr("https://www.halvetra.com/docs/scripting/action-scripts/") +
+           QStringLiteral("\r\n") + QStringLiteral("SetValue($_HVT['VARIABLE'], $_HVT['VALUE']);\r\n\r\n?>");
 }
 
 THVTID AddVariable(QWidget* parent, THVTID parentID)
@@ -101,7 +102,8 @@ void EditVariable(QWidget* parent, THVTID variableID)
     setArchiveOptions(archiveID, variableID, dialog);
     if (due) {
         AC_ReAggregateVariable(archiveID, variableID);
-        MessageDlg(tr("Re-Aggregation started..."), TMsgDlgType::Information, QMessageBox::Ok, parent);
+        MessageDlg(VariableDialogs::tr("Re-Aggregation started..."), TMsgDlgType::Information,
+                   QMessageBox::Ok, parent);
     }
 }
 
