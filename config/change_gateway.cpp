@@ -8,6 +8,7 @@
 #include "viewkit/message_dlg.h"
 #include "viewkit/theme_icon.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -21,7 +22,8 @@ THVTSOAPProxy& proxy()
 {
     THVTSOAPProxy* p = HVTProxy();
     if (!p)
-        throw std::runtime_error("Not connected");
+        throw std::runtime_error(
+            QCoreApplication::translate("TfrmChangeGateway", "Not connected").toStdString());
     return *p;
 }
 

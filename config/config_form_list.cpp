@@ -86,14 +86,14 @@ TFormList::TFormList(QWidget* parent, const json& element, TTranslate translate)
 
     auto columns = element.find("columns");
     if (columns == element.end() || !columns->is_array())
-        malformed("Missing columns array");
+        malformed(QT_TRANSLATE_NOOP("TfrmPGeneric", "Missing columns array"));
     for (const json& c : *columns) {
         if (!c.is_object() || !c.contains("label") || !c["label"].is_string())
-            malformed("Missing columns label string");
+            malformed(QT_TRANSLATE_NOOP("TfrmPGeneric", "Missing columns label string"));
         if (!c.contains("name") || !c["name"].is_string())
-            malformed("Missing columns name string");
+            malformed(QT_TRANSLATE_NOOP("TfrmPGeneric", "Missing columns name string"));
         if (!c.contains("width") || !c["width"].is_string())
-            malformed("Missing columns width string");
+            malformed(QT_TRANSLATE_NOOP("TfrmPGeneric", "Missing columns width string"));
         TFormListColumn col;
         col.Label = fTranslate(fromJson(c["label"]));
         col.Name = fromJson(c["name"]);
@@ -101,10 +101,12 @@ TFormList::TFormList(QWidget* parent, const json& element, TTranslate translate)
         if (c.contains("edit")) {
             const json& edit = c["edit"];
             if (!edit.is_object() || !edit.contains("type") || !edit["type"].is_string())
-                malformed("Malformatted columns edit field");
+                malformed(QT_TRANSLATE_NOOP("TfrmPGeneric", "Malformatted columns edit field"));
             const QString type = fromJson(edit["type"]);
             if (!columnEditTypes().contains(type))
-                malformed("Malformatted columns edit field: Type '%1' is not allowed", type);
+                malformed(QT_TRANSLATE_NOOP("TfrmPGeneric",
+                                            "Malformatted columns edit field: Type '%1' is not allowed"),
+                          type);
             col.Edit = edit;
         }
         col.Visible = !(c.contains("visible") && c["visible"].is_boolean() && !c["visible"].get<bool>());
@@ -124,7 +126,9 @@ TFormList::TFormList(QWidget* parent, const json& element, TTranslate translate)
         if (col.HasAdd)
             fAddDefaults[col.Name.toStdString()] = col.Add;
         else if (canAdd)
-            malformed("When add is true for the List each column definition requires an add value field!");
+            malformed(QT_TRANSLATE_NOOP(
+                "TfrmPGeneric",
+                "When add is true for the List each column definition requires an add value field!"));
     }
 
     QStringList headers;
@@ -168,9 +172,9 @@ TFormList::TFormList(QWidget* parent, const json& element, TTranslate translate)
     if (element.contains("sort") && element["sort"].is_object()) {
         const json& sort = element["sort"];
         if (!sort.contains("column") || !sort["column"].is_string())
-            malformed("Missing sort column string");
+            malformed(QT_TRANSLATE_NOOP("TfrmPGeneric", "Missing sort column string"));
         if (!sort.contains("direction") || !sort["direction"].is_string())
-            malformed("Missing sort direction string");
+            malformed(QT_TRANSLATE_NOOP("TfrmPGeneric", "Missing sort direction string"));
         const QString name = fromJson(sort["column"]);
         const QString direction = fromJson(sort["direction"]);
         Qt::SortOrder order;
@@ -179,7 +183,7 @@ TFormList::TFormList(QWidget* parent, const json& element, TTranslate translate)
         else if (direction == QStringLiteral("descending"))
             order = Qt::DescendingOrder;
         else
-            malformed("Invalid sort direction");
+            malformed(QT_TRANSLATE_NOOP("TfrmPGeneric", "Invalid sort direction"));
         for (size_t i = 0; i < fColumns.size(); ++i)
             if (fColumns[i].Name == name) {
                 fSortColumn = int(i);

@@ -124,13 +124,13 @@ TfrmPArchiveControl::TfrmPArchiveControl(QWidget* owner, THVTID instanceID)
     auto button = [this](const char* text, const char* icon) {
         return new QPushButton(HVTIcon(QString::fromLatin1(icon)), tr(text), fContent);
     };
-    btnTransfer = button("Transfer Records", "go-jump");
-    btnView = button("View", "x-office-spreadsheet");
-    btnDelete = button("Delete", "edit-delete");
-    btnTimespanDelete = button("Timespan Delete", "appointment");
-    btnReaggregate = button("Reaggregate Variable", "view-refresh");
-    btnReaggregateAll = button("Reaggregate All", "view-refresh");
-    btnCleanup = button("Cleanup", "edit-clear");
+    btnTransfer = button(QT_TRANSLATE_NOOP("TfrmPArchiveControl", "Transfer Records"), "go-jump");
+    btnView = button(QT_TRANSLATE_NOOP("TfrmPArchiveControl", "View"), "x-office-spreadsheet");
+    btnDelete = button(QT_TRANSLATE_NOOP("TfrmPArchiveControl", "Delete"), "edit-delete");
+    btnTimespanDelete = button(QT_TRANSLATE_NOOP("TfrmPArchiveControl", "Timespan Delete"), "appointment");
+    btnReaggregate = button(QT_TRANSLATE_NOOP("TfrmPArchiveControl", "Reaggregate Variable"), "view-refresh");
+    btnReaggregateAll = button(QT_TRANSLATE_NOOP("TfrmPArchiveControl", "Reaggregate All"), "view-refresh");
+    btnCleanup = button(QT_TRANSLATE_NOOP("TfrmPArchiveControl", "Cleanup"), "edit-clear");
 
     pnlProgress = new QFrame(this);
     pnlProgress->setFrameShape(QFrame::StyledPanel);
@@ -417,9 +417,9 @@ void TfrmPArchiveControl::OpeningCheck()
     const int due = dueCount();
     if (due == 0)
         return;
-    if (MessageDlg(
-            tr("You have %1 variables that need reaggregation. Do you want do reaggregate now?").arg(due),
-            TMsgDlgType::Confirmation, QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
+    if (MessageDlg(tr("You have %n variables that need reaggregation. Do you want do reaggregate now?",
+                      nullptr, due),
+                   TMsgDlgType::Confirmation, QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
         return;
     setRunning(true);
     try {

@@ -23,11 +23,6 @@
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("TfrmPModuleControl", text);
-}
-
 QString text(const nlohmann::json& object, const char* member)
 {
     const auto it = object.find(member);
@@ -36,7 +31,7 @@ QString text(const nlohmann::json& object, const char* member)
 
 QString localRepositoryText()
 {
-    return tr("This function is not available for local repositories!");
+    return TfrmPModuleControl::tr("This function is not available for local repositories!");
 }
 
 } // namespace
@@ -62,8 +57,9 @@ QString MaskRepositoryPassword(const QString& url)
 TfrmPModuleControl::TfrmPModuleControl(QWidget* owner, THVTID instanceID)
     : TPropertyPageFrame(owner, instanceID)
 {
-    btnAdd = new QPushButton(HVTIcon(QStringLiteral("list-add")), tr("Add"), this);
-    btnCheckUpdates = new QPushButton(HVTIcon(QStringLiteral("view-refresh")), tr("Check for updates"), this);
+    btnAdd = new QPushButton(HVTIcon(QStringLiteral("list-add")), TfrmPModuleControl::tr("Add"), this);
+    btnCheckUpdates = new QPushButton(HVTIcon(QStringLiteral("view-refresh")),
+                                      TfrmPModuleControl::tr("Check for updates"), this);
     lblError = new QLabel(this);
     lblError->setObjectName(QStringLiteral("lblError"));
     SetStatusStrip(lblError, TStatusTone::Error);
@@ -72,8 +68,8 @@ TfrmPModuleControl::TfrmPModuleControl(QWidget* owner, THVTID instanceID)
 
     lvModules = new QTreeWidget(this);
     lvModules->setColumnCount(colCount);
-    lvModules->setHeaderLabels(
-        {tr("Module"), tr("URL"), QString(), tr("Branch"), QString(), QString(), QString()});
+    lvModules->setHeaderLabels({TfrmPModuleControl::tr("Module"), TfrmPModuleControl::tr("URL"), QString(),
+                                TfrmPModuleControl::tr("Branch"), QString(), QString(), QString()});
     lvModules->setRootIsDecorated(false);
     lvModules->setUniformRowHeights(true);
     lvModules->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -159,21 +155,21 @@ void TfrmPModuleControl::repaintList()
         item->setToolTip(colURL, url(row));
         item->setText(colBranch, row.Repository ? text(*row.Repository, "ModuleBranch") : QString());
         item->setIcon(colOpen, RepositoryPicture(TRepositoryPicture::OpenPage));
-        item->setToolTip(colOpen, tr("Open the repository's page"));
+        item->setToolTip(colOpen, TfrmPModuleControl::tr("Open the repository's page"));
         item->setIcon(colChangeBranch, RepositoryPicture(TRepositoryPicture::ChangeBranch));
-        item->setToolTip(colChangeBranch, tr("Change the branch"));
+        item->setToolTip(colChangeBranch, TfrmPModuleControl::tr("Change the branch"));
         if (row.UpdateAvailable == true) {
             item->setIcon(colUpdate, RepositoryPicture(TRepositoryPicture::UpdateAvailable));
-            item->setToolTip(colUpdate, tr("An update is available"));
+            item->setToolTip(colUpdate, TfrmPModuleControl::tr("An update is available"));
         } else if (!row.ErrorText.isEmpty()) {
             item->setIcon(colUpdate, RepositoryPicture(TRepositoryPicture::Error));
             item->setToolTip(colUpdate, row.ErrorText);
         } else if (row.UpdateAvailable == false) {
             item->setIcon(colUpdate, RepositoryPicture(TRepositoryPicture::UpToDate));
-            item->setToolTip(colUpdate, tr("Up to date"));
+            item->setToolTip(colUpdate, TfrmPModuleControl::tr("Up to date"));
         }
         item->setIcon(colDelete, RepositoryPicture(TRepositoryPicture::Delete));
-        item->setToolTip(colDelete, tr("Delete"));
+        item->setToolTip(colDelete, TfrmPModuleControl::tr("Delete"));
     }
     if (current >= 0 && current < lvModules->topLevelItemCount())
         lvModules->setCurrentItem(lvModules->topLevelItem(current));
@@ -182,7 +178,8 @@ void TfrmPModuleControl::repaintList()
 void TfrmPModuleControl::AddModule()
 {
     QString address = QStringLiteral("https://git.halvetra.com/modules/pool-control.git");
-    if (!InputQuery(tr("URL"), tr("Module Repository"), address, this))
+    if (!InputQuery(TfrmPModuleControl::tr("URL"), TfrmPModuleControl::tr("Module Repository"), address,
+                    this))
         return;
     MC_CreateModule(fInstanceID, address);
     UpdateGUI();
@@ -219,8 +216,9 @@ void TfrmPModuleControl::CellClicked(int index, int column)
         // Only web addresses go to the browser; anything else (git://,
         // ssh://) is offered for the clipboard.
         if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-            if (MessageDlg(tr("Only HTTP/HTTPS repositories can be opened in your web browser!\r\n"
-                              "Do you want to place the URL into your clipboard?"),
+            if (MessageDlg(TfrmPModuleControl::tr(
+                               "Only HTTP/HTTPS repositories can be opened in your web browser!\r\n"
+                               "Do you want to place the URL into your clipboard?"),
                            TMsgDlgType::Confirmation, QMessageBox::Yes | QMessageBox::No,
                            this) == QMessageBox::Yes)
                 QGuiApplication::clipboard()->setText(address);
@@ -244,7 +242,7 @@ void TfrmPModuleControl::CellClicked(int index, int column)
             if (b.is_object())
                 names << text(b, "ModuleBranch");
         TfrmItemSelector selector(this);
-        selector.setWindowTitle(tr("Branch"));
+        selector.setWindowTitle(TfrmPModuleControl::tr("Branch"));
         selector.SetItems(names, text(*row.Repository, "ModuleBranch"));
         if (ExecModal(selector) != QDialog::Accepted)
             return;
@@ -256,20 +254,22 @@ void TfrmPModuleControl::CellClicked(int index, int column)
     }
     case colUpdate:
         if (row.UpdateAvailable == true) {
-            if (MessageDlg(tr("Do you really want to update this Module?"), TMsgDlgType::Confirmation,
-                           QMessageBox::Yes | QMessageBox::No, this, QMessageBox::No,
-                           QMessageBox::No) != QMessageBox::Yes)
+            if (MessageDlg(TfrmPModuleControl::tr("Do you really want to update this Module?"),
+                           TMsgDlgType::Confirmation, QMessageBox::Yes | QMessageBox::No, this,
+                           QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
                 return;
             if (!MC_IsModuleClean(fInstanceID, row.Name)) {
-                if (MessageDlg(tr("This module has local changes which will be lost after the update. Do "
-                                  "you really want to continue?"),
+                if (MessageDlg(TfrmPModuleControl::tr(
+                                   "This module has local changes which will be lost after the update. Do "
+                                   "you really want to continue?"),
                                TMsgDlgType::Confirmation, QMessageBox::Yes | QMessageBox::No, this,
                                QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
                     return;
                 MC_RevertModule(fInstanceID, row.Name);
             }
             MC_UpdateModule(fInstanceID, row.Name);
-            MessageDlg(tr("Update succeeded"), TMsgDlgType::Information, QMessageBox::Ok, this);
+            MessageDlg(TfrmPModuleControl::tr("Update succeeded"), TMsgDlgType::Information, QMessageBox::Ok,
+                       this);
             row.UpdateAvailable = false;
             repaintList();
         } else if (!row.ErrorText.isEmpty()) {
@@ -279,8 +279,8 @@ void TfrmPModuleControl::CellClicked(int index, int column)
         }
         return;
     case colDelete:
-        if (MessageDlg(tr("Do you really want to delete this Module?"), TMsgDlgType::Confirmation,
-                       QMessageBox::Yes | QMessageBox::No, this, QMessageBox::No,
+        if (MessageDlg(TfrmPModuleControl::tr("Do you really want to delete this Module?"),
+                       TMsgDlgType::Confirmation, QMessageBox::Yes | QMessageBox::No, this, QMessageBox::No,
                        QMessageBox::No) != QMessageBox::Yes)
             return;
         MC_DeleteModule(fInstanceID, row.Name);
