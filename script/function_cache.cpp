@@ -4,6 +4,7 @@
 #include "core/rpc_calls.h"
 #include "viewkit/busy.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QSet>
@@ -42,12 +43,17 @@ QString key(const QString& name)
 QStringList namesOf(const json& list)
 {
     if (!list.is_array())
-        throw std::runtime_error("The server's function list is not a list of names");
+        throw std::runtime_error(
+            QCoreApplication::translate("TFunctionCache", "The server's function list is not a list of names")
+                .toStdString());
     QStringList names;
     names.reserve(qsizetype(list.size()));
     for (const json& n : list) {
         if (!n.is_string())
-            throw std::runtime_error("The server's function list is not a list of names");
+            throw std::runtime_error(
+                QCoreApplication::translate("TFunctionCache",
+                                            "The server's function list is not a list of names")
+                    .toStdString());
         names << fromJson(n);
     }
     return names;
@@ -70,7 +76,9 @@ void fetchMissing(TIndex& index, const QStringList& names)
         return;
     const json described = HVT_GetFunctions(missing);
     if (!described.is_array())
-        throw std::runtime_error("The server's function descriptions are not a list");
+        throw std::runtime_error(
+            QCoreApplication::translate("TFunctionCache", "The server's function descriptions are not a list")
+                .toStdString());
     for (const json& d : described) {
         THVTPHPFunction f = TFunctionCache::FromJson(d);
         if (!f.FunctionName.isEmpty())

@@ -16,15 +16,11 @@
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("TFunctionParameters", text);
-}
-
 [[noreturn]] void notConvertible(const QString& text, const char* kind)
 {
-    throw std::runtime_error(
-        tr("'%1' is not a valid %2 value").arg(text, QString::fromLatin1(kind)).toStdString());
+    throw std::runtime_error(TFunctionParameters::tr("'%1' is not a valid %2 value")
+                                 .arg(text, QString::fromLatin1(kind))
+                                 .toStdString());
 }
 
 qint64 toInteger(const QString& text)
@@ -74,7 +70,7 @@ void TFunctionParameters::clearRows()
 void TFunctionParameters::Clear()
 {
     clearRows();
-    lblEmpty->setText(tr("No function selected."));
+    lblEmpty->setText(TFunctionParameters::tr("No function selected."));
     lblEmpty->show();
 }
 
@@ -109,7 +105,7 @@ void TFunctionParameters::SetParameters(const std::vector<THVTPHPParameterInfo>&
                 row->setContentsMargins(0, 0, 0, 0);
                 edit->setParent(field);
                 row->addWidget(edit, 1);
-                auto* select = new QPushButton(tr("Select"), field);
+                auto* select = new QPushButton(TFunctionParameters::tr("Select"), field);
                 select->setObjectName(QStringLiteral("btnSelect"));
                 row->addWidget(select);
                 connect(select, &QPushButton::clicked, this, [this, edit] { SelectInstance(edit); });
@@ -125,7 +121,7 @@ void TFunctionParameters::SetParameters(const std::vector<THVTPHPParameterInfo>&
             fLayout->addRow(new QLabel(label + QLatin1Char(':'), this));
         fRows.push_back({p, control});
     }
-    lblEmpty->setText(tr("No parameters"));
+    lblEmpty->setText(TFunctionParameters::tr("No parameters"));
     lblEmpty->setVisible(fRows.empty());
 }
 

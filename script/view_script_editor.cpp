@@ -70,7 +70,8 @@ QString objectLocation(int id)
 {
     THVTSOAPProxy* p = proxy();
     if (!p)
-        throw std::runtime_error("Not connected");
+        throw std::runtime_error(
+            QCoreApplication::translate("TfrmScriptEditor", "Not connected").toStdString());
     return p->GetLocation(THVTID(id));
 }
 
