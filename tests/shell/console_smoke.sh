@@ -5,6 +5,9 @@
 set -u
 CONSOLE=$1
 SERVER=$2
+# The title checked below is the English one.
+unset LANGUAGE
+export LC_ALL=C.UTF-8
 
 if ! command -v Xvfb >/dev/null; then
   echo "SKIP: Xvfb is not installed (package xvfb)"
