@@ -53,8 +53,9 @@ QList<Message> readCatalogue(const QString& path, QString* error)
         if (name == QLatin1String("name")) {
             context = xml.readElementText();
         } else if (name == QLatin1String("message")) {
-            m = Message{
-                context, {}, xml.attributes().value(QLatin1String("numerus")) == QLatin1String("yes")};
+            m = Message();
+            m.context = context;
+            m.numerus = xml.attributes().value(QLatin1String("numerus")) == QLatin1String("yes");
         } else if (name == QLatin1String("source")) {
             // Control characters are stored as <byte> elements.
             m.source = xml.readElementText(QXmlStreamReader::IncludeChildElements);
