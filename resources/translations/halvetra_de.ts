@@ -4553,7 +4553,7 @@ Please use your security password for login instead of the remote access passwor
     <name>TfrmViewDebugInstance</name>
     <message>
         <source>Debug Instance</source>
-        <translation>Instanz debuggen</translation>
+        <translation>Instanz-Debug</translation>
     </message>
     <message>
         <source>Clear</source>
