@@ -371,6 +371,10 @@ Die Verbindung wurde abgelehnt. Wurde das Zertifikat des Servers absichtlich ers
         <source>Invalid response from server: %1</source>
         <translation>Ungültige Antwort vom Server: %1</translation>
     </message>
+    <message>
+        <source>The call to %1 was cancelled.</source>
+        <translation>Der Aufruf von %1 wurde abgebrochen.</translation>
+    </message>
 </context>
 <context>
     <name>MediaDialogs</name>
@@ -3546,6 +3550,10 @@ Entweder wurde der Halvetra-Dienst beendet, eine Webserver-Konfiguration wurde g
         <source>Line</source>
         <translation>Zeile</translation>
     </message>
+    <message>
+        <source>No references found!</source>
+        <translation>Keine Verweise gefunden!</translation>
+    </message>
 </context>
 <context>
     <name>TfrmPArchiveControl</name>
@@ -4291,10 +4299,6 @@ Wollen Sie die URL in die Zwischenablage kopieren?</translation>
         <translation>(keine Variable)</translation>
     </message>
     <message>
-        <source>Next: %1</source>
-        <translation>Nächste: %1</translation>
-    </message>
-    <message>
         <source>Next: Never</source>
         <translation>Nächste: nie</translation>
     </message>
@@ -4321,6 +4325,81 @@ Wollen Sie die URL in die Zwischenablage kopieren?</translation>
     <message>
         <source>Overwrite</source>
         <translation>Überschreiben</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Heute</translation>
+    </message>
+    <message>
+        <source>Tomorrow</source>
+        <translation>Morgen</translation>
+    </message>
+    <message>
+        <source>Next: %1, %2</source>
+        <translation>Nächste: %1, %2</translation>
+    </message>
+    <message>
+        <source>Add Code</source>
+        <translation>Code hinzufügen</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Search References</source>
+        <translation>Verweise suchen</translation>
+    </message>
+    <message>
+        <source>No valid objectID was selected!</source>
+        <translation>Es wurde keine gültige Objekt-ID gewählt!</translation>
+    </message>
+    <message>
+        <source>This function is not available in this build.</source>
+        <translation>Diese Funktion ist in diesem Build nicht verfügbar.</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmScriptEditorSettings</name>
+    <message>
+        <source>The settings could not be saved.</source>
+        <translation>Die Einstellungen konnten nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Show line numbers</source>
+        <translation>Zeilennummern anzeigen</translation>
+    </message>
+    <message>
+        <source>Show special chars</source>
+        <translation>Sonderzeichen anzeigen</translation>
+    </message>
+    <message>
+        <source>Annotate ObjectIDs</source>
+        <translation>Objekt-IDs kommentieren</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keine</translation>
+    </message>
+    <message>
+        <source>Only used</source>
+        <translation>Nur verwendete</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Alle</translation>
+    </message>
+    <message>
+        <source>This settings will be applied after reopening the script!</source>
+        <translation>Diese Einstellungen werden nach dem erneuten Öffnen des Skripts wirksam!</translation>
+    </message>
+    <message>
+        <source>Tab width</source>
+        <translation>Tabulatorbreite</translation>
     </message>
 </context>
 <context>
@@ -4790,10 +4869,6 @@ Please use your security password for login instead of the remote access passwor
     <message>
         <source>Cannot assign a parent object to his child</source>
         <translation>Ein Objekt kann nicht seinem eigenen untergeordneten Objekt zugeordnet werden</translation>
-    </message>
-    <message>
-        <source>No references found!</source>
-        <translation>Keine Verweise gefunden!</translation>
     </message>
     <message>
         <source>Your current filter (%1) hides the desired object. Do you want to show these objects to properly highlight the object?</source>
