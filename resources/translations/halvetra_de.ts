@@ -554,6 +554,294 @@ Um ihn zu ändern, setzen Sie diese Variablen in Ihrer Sitzung (zum Beispiel in 
     </message>
 </context>
 <context>
+    <name>TCommandPalette</name>
+    <message>
+        <source>Category</source>
+        <translation>Kategorie</translation>
+    </message>
+    <message>
+        <source>Instance</source>
+        <translation>Instanz</translation>
+    </message>
+    <message>
+        <source>Variable</source>
+        <translation>Variable</translation>
+    </message>
+    <message>
+        <source>Script</source>
+        <translation>Skript</translation>
+    </message>
+    <message>
+        <source>Event</source>
+        <translation>Ereignis</translation>
+    </message>
+    <message>
+        <source>Media</source>
+        <translation>Medium</translation>
+    </message>
+    <message>
+        <source>Link</source>
+        <translation>Link</translation>
+    </message>
+    <message>
+        <source>Search objects by name, path, ident or ID, and commands</source>
+        <translation>Objekte nach Name, Pfad, Ident oder ID suchen, und Befehle</translation>
+    </message>
+    <message>
+        <source>Enter: open or run · Alt+Enter: show in the location tree · Esc: close</source>
+        <translation>Enter: öffnen oder ausführen · Alt+Enter: im Objektbaum zeigen · Esc: schließen</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Ansicht</translation>
+    </message>
+    <message>
+        <source>Location Tree (logical)</source>
+        <translation>Objektbaum (logisch)</translation>
+    </message>
+    <message>
+        <source>Location Tree (physical)</source>
+        <translation>Objektbaum (physisch)</translation>
+    </message>
+    <message>
+        <source>Location Tree (list)</source>
+        <translation>Objektbaum (Liste)</translation>
+    </message>
+    <message>
+        <source>Add View...</source>
+        <translation>Ansicht hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add Object...</source>
+        <translation>Objekt hinzufügen...</translation>
+    </message>
+    <message>
+        <source>new create</source>
+        <translation>neu erstellen new create</translation>
+    </message>
+    <message>
+        <source>Add Category</source>
+        <translation>Kategorie hinzufügen</translation>
+    </message>
+    <message>
+        <source>new create folder</source>
+        <translation>neu erstellen ordner new create folder</translation>
+    </message>
+    <message>
+        <source>Add Instance</source>
+        <translation>Instanz hinzufügen</translation>
+    </message>
+    <message>
+        <source>new create module</source>
+        <translation>neu erstellen modul new create module</translation>
+    </message>
+    <message>
+        <source>Add Configurator</source>
+        <translation>Konfigurator hinzufügen</translation>
+    </message>
+    <message>
+        <source>new create instance</source>
+        <translation>neu erstellen instanz new create instance</translation>
+    </message>
+    <message>
+        <source>Add Variable</source>
+        <translation>Variable hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add Script</source>
+        <translation>Skript hinzufügen</translation>
+    </message>
+    <message>
+        <source>new create php</source>
+        <translation>neu erstellen php new create php</translation>
+    </message>
+    <message>
+        <source>Add Event</source>
+        <translation>Ereignis hinzufügen</translation>
+    </message>
+    <message>
+        <source>new create trigger cyclic schedule</source>
+        <translation>neu erstellen auslöser zyklisch wochenplan new create trigger cyclic schedule</translation>
+    </message>
+    <message>
+        <source>Add Media</source>
+        <translation>Medium hinzufügen</translation>
+    </message>
+    <message>
+        <source>new create image sound document</source>
+        <translation>neu erstellen bild ton dokument new create image sound document</translation>
+    </message>
+    <message>
+        <source>Add Link</source>
+        <translation>Link hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add Dashboard Form</source>
+        <translation>Dashboard-Formular hinzufügen</translation>
+    </message>
+    <message>
+        <source>new create form</source>
+        <translation>neu erstellen formular new create form</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Modules</source>
+        <translation>Module</translation>
+    </message>
+    <message>
+        <source>libraries list</source>
+        <translation>bibliotheken liste libraries list</translation>
+    </message>
+    <message>
+        <source>Expert Options</source>
+        <translation>Expertenoptionen</translation>
+    </message>
+    <message>
+        <source>options</source>
+        <translation>optionen options</translation>
+    </message>
+    <message>
+        <source>Security Options</source>
+        <translation>Sicherheitsoptionen</translation>
+    </message>
+    <message>
+        <source>password encryption</source>
+        <translation>passwort verschlüsselung password encryption</translation>
+    </message>
+    <message>
+        <source>Reset layout</source>
+        <translation>Layout zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Window</source>
+        <translation>Fenster</translation>
+    </message>
+    <message>
+        <source>docking tabs</source>
+        <translation>andocken registerkarten docking tabs</translation>
+    </message>
+    <message>
+        <source>Switch to %1 (%2)</source>
+        <translation>Zu %1 (%2) wechseln</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>connect server</source>
+        <translation>server verbinden connect server</translation>
+    </message>
+    <message>
+        <source>The console could not be started.</source>
+        <translation>Die Konsole konnte nicht gestartet werden.</translation>
+    </message>
+    <message>
+        <source>(unnamed)</source>
+        <translation>(unbenannt)</translation>
+    </message>
+    <message>
+        <source>The object is not shown in the location tree.</source>
+        <translation>Das Objekt wird im Objektbaum nicht angezeigt.</translation>
+    </message>
+    <message>
+        <source>Object #%1 does not exist</source>
+        <translation>Objekt #%1 existiert nicht</translation>
+    </message>
+</context>
+<context>
+    <name>TConnectionStatusBar</name>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Plain HTTP</source>
+        <translation>Unverschlüsseltes HTTP</translation>
+    </message>
+    <message>
+        <source>Not encrypted: passwords and data travel readable on the network.</source>
+        <translation>Nicht verschlüsselt: Passwörter und Daten gehen lesbar über das Netzwerk.</translation>
+    </message>
+    <message>
+        <source>TLS pinned</source>
+        <translation>TLS gepinnt</translation>
+    </message>
+    <message>
+        <source>The certificate did not verify; you trusted it by its SHA-256 fingerprint:
+%1</source>
+        <translation>Das Zertifikat wurde nicht verifiziert; Sie haben ihm über seinen SHA-256-Fingerabdruck vertraut:
+%1</translation>
+    </message>
+    <message>
+        <source>TLS verified</source>
+        <translation>TLS verifiziert</translation>
+    </message>
+    <message>
+        <source>The certificate was verified by a trusted authority.</source>
+        <translation>Das Zertifikat wurde von einer vertrauenswürdigen Stelle verifiziert.</translation>
+    </message>
+    <message>
+        <source>The certificate was verified by a trusted authority. SHA-256 fingerprint:
+%1</source>
+        <translation>Das Zertifikat wurde von einer vertrauenswürdigen Stelle verifiziert. SHA-256-Fingerabdruck:
+%1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Reconnecting in %n s</source>
+        <translation>
+            <numerusform>Neuverbindung in %n s</numerusform>
+            <numerusform>Neuverbindung in %n s</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Reconnecting...</source>
+        <translation>Verbindung wird wiederhergestellt...</translation>
+    </message>
+    <message>
+        <source>Stream lost</source>
+        <translation>Änderungsstrom verloren</translation>
+    </message>
+    <message numerus="yes">
+        <source>Behind by %n record(s)</source>
+        <translation>
+            <numerusform>%n Datensatz im Rückstand</numerusform>
+            <numerusform>%n Datensätze im Rückstand</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Changes received from the server and not yet shown.</source>
+        <translation>Vom Server empfangene, noch nicht angezeigte Änderungen.</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>Live</translation>
+    </message>
+    <message>
+        <source>Every change the server reported is shown.</source>
+        <translation>Jede vom Server gemeldete Änderung wird angezeigt.</translation>
+    </message>
+    <message>
+        <source>Poll: -</source>
+        <translation>Abfrage: -</translation>
+    </message>
+    <message>
+        <source>Poll: %1 ms</source>
+        <translation>Abfrage: %1 ms</translation>
+    </message>
+    <message>
+        <source>Round-trip time of the last poll for changes.</source>
+        <translation>Umlaufzeit der letzten Abfrage nach Änderungen.</translation>
+    </message>
+</context>
+<context>
     <name>TDebugRowModel</name>
     <message>
         <source>Time</source>
@@ -928,6 +1216,13 @@ Entweder wurde der Halvetra-Dienst beendet, eine Webserver-Konfiguration wurde g
     </message>
 </context>
 <context>
+    <name>TMirrorResync</name>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unbekannter Fehler</translation>
+    </message>
+</context>
+<context>
     <name>TPagedDialog</name>
     <message>
         <source>&lt;&lt; Back</source>
@@ -981,6 +1276,48 @@ Entweder wurde der Halvetra-Dienst beendet, eine Webserver-Konfiguration wurde g
     <message>
         <source>Do you really want to delete this item?</source>
         <translation>Wollen Sie dieses Element wirklich löschen?</translation>
+    </message>
+</context>
+<context>
+    <name>TStreamRecoveryBar</name>
+    <message>
+        <source>%1 (%2): deleted on the server; its view closes</source>
+        <translation>%1 (%2): auf dem Server gelöscht; seine Ansicht wird geschlossen</translation>
+    </message>
+    <message>
+        <source>%1 (%2): changed on the server; your edits are kept</source>
+        <translation>%1 (%2): auf dem Server geändert; Ihre Änderungen bleiben erhalten</translation>
+    </message>
+    <message>
+        <source>Reconnected; the console is in sync with the server again. While the connection was lost the server changed objects that open views have unsaved edits of:</source>
+        <translation>Wieder verbunden; die Konsole ist wieder mit dem Server abgeglichen. Während die Verbindung unterbrochen war, hat der Server Objekte geändert, zu denen offene Ansichten ungespeicherte Änderungen haben:</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>Schließen</translation>
+    </message>
+    <message numerus="yes">
+        <source>Reconnecting in %n s...</source>
+        <translation>
+            <numerusform>Neuverbindung in %n s...</numerusform>
+            <numerusform>Neuverbindung in %n s...</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Retry now</source>
+        <translation>Jetzt erneut versuchen</translation>
+    </message>
+    <message>
+        <source>Reconnecting: loading the server&apos;s objects...</source>
+        <translation>Neuverbindung: die Objekte des Servers werden geladen...</translation>
+    </message>
+    <message>
+        <source>Reconnecting: bringing the views up to date (%1 of %2 changes)...</source>
+        <translation>Neuverbindung: die Ansichten werden aktualisiert (%1 von %2 Änderungen)...</translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Grund: %1</translation>
     </message>
 </context>
 <context>
@@ -3398,6 +3735,14 @@ Entweder wurde der Halvetra-Dienst beendet, eine Webserver-Konfiguration wurde g
     <message>
         <source>This function is not available in this build.</source>
         <translation>Diese Funktion ist in diesem Build nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Command &amp;Palette...</source>
+        <translation>&amp;Befehlspalette...</translation>
+    </message>
+    <message>
+        <source>Ctrl+K</source>
+        <translation>Ctrl+K</translation>
     </message>
 </context>
 <context>
