@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-using hvt::mirror_detail::trProxy;
+using hvt::mirror_detail::ProxyTexts;
 
 namespace {
 
@@ -406,7 +406,7 @@ private:
             parent[id] = 0;
             createKind(id, b->ObjectType);
             THVTObject blank;
-            blank.ObjectName = trProxy("Unnamed Object (ID: %1)").arg(id);
+            blank.ObjectName = ProxyTexts::tr("Unnamed Object (ID: %1)").arg(id);
             objectFields(id, blank, *b);
             if (b->ParentID != 0) {
                 add(id, OM_CHANGEPARENT, {int(b->ParentID)});
