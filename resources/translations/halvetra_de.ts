@@ -1321,6 +1321,25 @@ Entweder wurde der Halvetra-Dienst beendet, eine Webserver-Konfiguration wurde g
     </message>
 </context>
 <context>
+    <name>TThemeMenu</name>
+    <message>
+        <source>&amp;Theme</source>
+        <translation>&amp;Farbschema</translation>
+    </message>
+    <message>
+        <source>&amp;System</source>
+        <translation>&amp;System</translation>
+    </message>
+    <message>
+        <source>&amp;Light</source>
+        <translation>&amp;Hell</translation>
+    </message>
+    <message>
+        <source>&amp;Dark</source>
+        <translation>&amp;Dunkel</translation>
+    </message>
+</context>
+<context>
     <name>TViewContainer</name>
     <message>
         <source>Rename</source>
