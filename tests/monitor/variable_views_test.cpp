@@ -94,7 +94,8 @@ TEST_F(VariableViewsTest, WatchFollowsUpdatesAndWritesEachType)
     poll(wb);
     ASSERT_EQ(wb.History().size(), 3u);
     EXPECT_FALSE(wb.History().back().Changed);
-    EXPECT_EQ(wb.lvHistory->topLevelItem(2)->foreground(1).color(), QColor(Qt::gray));
+    EXPECT_EQ(wb.lvHistory->topLevelItem(2)->foreground(1).color(),
+              wb.lvHistory->palette().color(QPalette::Disabled, QPalette::Text));
     calls();
 
     // Integer without a profile: typed, no stepper; a bad number sends nothing.
