@@ -101,6 +101,9 @@ TEST_F(VariableViewsTest, WatchFollowsUpdatesAndWritesEachType)
     // Integer without a profile: typed, no stepper; a bad number sends nothing.
     TfrmWatch wi;
     wi.OpenObject(THVTID(i));
+    // The first row carries the time of the value shown at opening, which a
+    // later write within another second must not change.
+    const auto openedAt = proxy->GetVariable(THVTID(i))->VariableUpdated;
     EXPECT_EQ(wi.edValue->text(), "7");
     EXPECT_FALSE(wi.StepperEnabled());
     EXPECT_FALSE(wi.btnUp->isEnabled());
@@ -120,8 +123,7 @@ TEST_F(VariableViewsTest, WatchFollowsUpdatesAndWritesEachType)
     poll(wi);
     EXPECT_EQ(wi.History().size(), 2u);
     EXPECT_EQ(wi.lvHistory->topLevelItem(1)->text(1), "12");
-    EXPECT_EQ(wi.lvHistory->topLevelItem(0)->text(0),
-              wi.TimeText(proxy->GetVariable(THVTID(i))->VariableUpdated));
+    EXPECT_EQ(wi.lvHistory->topLevelItem(0)->text(0), wi.TimeText(openedAt));
     wi.Clear();
     EXPECT_EQ(wi.lvHistory->topLevelItemCount(), 0);
 }
