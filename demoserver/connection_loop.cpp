@@ -128,8 +128,7 @@ enum class Phase
     Handshake, // TLS handshake
     Head,      // reading a request head
     Body,      // reading a request body
-    Idle,      // kept alive, waiting for a request
-    Busy       // a worker has it
+    Idle       // kept alive, waiting for a request
 };
 
 struct ConnectionLoop::Listener
@@ -148,6 +147,11 @@ struct ConnectionLoop::Connection
     SSL* ssl = nullptr;
     Listener* listener = nullptr;
     Phase phase = Phase::Head;
+    // Set and cleared by the loop thread only: while a worker has the
+    // connection it may change the phase itself (waiting for a next request
+    // on the same connection), so the phase cannot tell the loop whether it
+    // may close the connection.
+    bool withWorker = false;
     Clock::time_point deadline;
     Clock::time_point lastUsed;
     uint32_t watching = 0; // epoll events, 0 = not registered
@@ -362,7 +366,7 @@ void ConnectionLoop::run()
             for (auto& [raw, c] : m_connections)
                 all.push_back(raw);
             for (Connection* c : all) {
-                if (c->phase == Phase::Busy)
+                if (c->withWorker)
                     ::shutdown(c->socket, SHUT_RDWR);
                 else
                     close(*c);
@@ -449,7 +453,7 @@ bool ConnectionLoop::makeRoom()
     Connection* victim = nullptr;
     for (int pass = 0; pass < 2 && !victim; ++pass) {
         for (auto& [raw, c] : m_connections) {
-            bool candidate = pass == 0 ? c->phase == Phase::Idle : c->phase != Phase::Busy;
+            bool candidate = pass == 0 ? !c->withWorker && c->phase == Phase::Idle : !c->withWorker;
             if (candidate && (!victim || c->lastUsed < victim->lastUsed))
                 victim = raw;
         }
@@ -672,7 +676,7 @@ bool ConnectionLoop::requestComplete(Connection& c)
 void ConnectionLoop::dispatch(Connection& c)
 {
     watch(c, 0);
-    c.phase = Phase::Busy;
+    c.withWorker = true;
     ++m_busy;
     Connection* raw = &c;
     c.listener->workers->post([this, raw] {
@@ -700,7 +704,8 @@ void ConnectionLoop::dispatch(Connection& c)
 
 void ConnectionLoop::resume(Connection& c, bool keep)
 {
-    c.phase = Phase::Idle; // back from its worker
+    c.withWorker = false; // back from its worker
+    c.phase = Phase::Idle;
     if (!keep || m_stopping) {
         close(c);
         return;
@@ -725,7 +730,7 @@ void ConnectionLoop::resume(Connection& c, bool keep)
 
 void ConnectionLoop::close(Connection& c)
 {
-    if (c.phase == Phase::Busy)
+    if (c.withWorker)
         return; // the worker hands it back first
     watch(c, 0);
     if (c.ssl) {
@@ -741,7 +746,7 @@ void ConnectionLoop::sweep()
     const auto now = Clock::now();
     std::vector<Connection*> expired;
     for (auto& [raw, c] : m_connections)
-        if (c->phase != Phase::Busy && now >= c->deadline)
+        if (!c->withWorker && now >= c->deadline)
             expired.push_back(raw);
     for (Connection* c : expired)
         close(*c);

@@ -140,7 +140,7 @@ TEST(DemoServerProcess, StartsOnEphemeralPortAndRecordsCalls)
               (QStringList{QStringLiteral("HVT_GetKernelVersion"), QStringLiteral("HVT_GetSnapshot"),
                            QStringLiteral("HVT_CreateCategory"), QStringLiteral("HVT_SetName"),
                            QStringLiteral("HVT_SetName"), QStringLiteral("HVT_SetSecurity")}));
-    EXPECT_EQ(server.stop(), 0);
+    EXPECT_EQ(server.stop(), 0) << server.output().toStdString();
 }
 
 TEST(DemoServerProcess, MalformedRequestsGiveJsonRpcErrorsNotCrashes)
@@ -483,7 +483,7 @@ TEST(DemoServerProcess, StatePersistsAndACorruptFileStopsTheStart)
         int media = client.result("HVT_CreateMedia", {mtDocument});
         client.result("HVT_SetMediaContent", {media, b64("document body")});
         before = json::parse(client.result("HVT_GetSnapshot").get<std::string>());
-        EXPECT_EQ(server.stop(), 0); // a clean stop writes the state
+        EXPECT_EQ(server.stop(), 0) << server.output().toStdString(); // a clean stop writes the state
     }
     const QString state = data.filePath(QStringLiteral("settings.json"));
     ASSERT_TRUE(QFile::exists(state));
