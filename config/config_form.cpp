@@ -36,11 +36,6 @@ namespace {
 constexpr int kCaptionWidth = 170;
 constexpr int kSpinLimit = 2147483647;
 
-[[noreturn]] void fail(const QString& text)
-{
-    throw std::runtime_error(text.toStdString());
-}
-
 QString jsonText(const json& v)
 {
     if (v.is_string())
@@ -143,7 +138,7 @@ TfrmPGeneric::TfrmPGeneric(QWidget* owner, THVTID instanceID, const QString& for
     fSearchButton->setVisible(mode == TMode::Instance && HVT_SupportsSearching(instanceID));
     connect(fSearchButton, &QPushButton::clicked, this, GuardedSlot([this](auto&&...) {
                 if (HasChanges())
-                    fail(tr("Please apply changes before searching!"));
+                    Fail(tr("Please apply changes before searching!"));
                 StartSearching();
             }));
     auto* searchRow = new QHBoxLayout;
@@ -252,7 +247,7 @@ void TfrmPGeneric::build()
 void TfrmPGeneric::buildElement(const json& element, int index, const QString& prefix)
 {
     if (!element.is_object() || !element.contains("type") || !element["type"].is_string())
-        fail(tr("Malformed formfile. Missing type field for item %1").arg(index));
+        Fail(tr("Malformed formfile. Missing type field for item %1").arg(index));
     const QString type = fromJson(element["type"]);
     auto text = [&](const char* key) {
         auto it = element.find(key);
@@ -361,7 +356,7 @@ void TfrmPGeneric::buildElement(const json& element, int index, const QString& p
         row->addWidget(new QLabel(caption, rowWidget));
     } else if (type == QStringLiteral("CheckBox")) {
         if (!element.contains("caption"))
-            fail(tr("Checkbox element needs caption"));
+            Fail(tr("Checkbox element needs caption"));
         auto* box = new QCheckBox(caption, rowWidget);
         c.Kind = TControl::Check;
         c.Widget = box;
@@ -481,7 +476,7 @@ void TfrmPGeneric::buildElement(const json& element, int index, const QString& p
         }
     } else {
         delete rowWidget;
-        fail(tr("Element %1 is not supported!").arg(type));
+        Fail(tr("Element %1 is not supported!").arg(type));
     }
     c.Widget->setObjectName(name);
     row->addStretch(1);
@@ -716,7 +711,7 @@ json TfrmPGeneric::SaveConfig() const
             bool ok = false;
             const double value = spin->locale().toDouble(spin->cleanText(), &ok);
             if (!ok)
-                fail(tr("'%1' is not a valid floating point value").arg(spin->cleanText()));
+                Fail(tr("'%1' is not a valid floating point value").arg(spin->cleanText()));
             out[key] = value;
             break;
         }
@@ -725,7 +720,7 @@ json TfrmPGeneric::SaveConfig() const
             bool ok = false;
             const qint64 value = text.toLongLong(&ok, 16);
             if (!ok)
-                fail(tr("'%1' is not a valid hexadecimal value").arg(text));
+                Fail(tr("'%1' is not a valid hexadecimal value").arg(text));
             out[key] = value;
             break;
         }
@@ -757,7 +752,7 @@ json TfrmPGeneric::SaveConfig() const
             } else {
                 QFile file(c.FilePath);
                 if (!file.open(QIODevice::ReadOnly))
-                    fail(tr("Cannot open file %1: %2").arg(c.FilePath, file.errorString()));
+                    Fail(tr("Cannot open file %1: %2").arg(c.FilePath, file.errorString()));
                 out[key] = file.readAll().toBase64().toStdString();
             }
             break;
@@ -783,7 +778,7 @@ void TfrmPGeneric::UpdateGUI()
     const QString text = HVT_GetConfiguration(fInstanceID);
     const json config = json::parse(text.toStdString(), nullptr, false);
     if (config.is_discarded())
-        fail(tr("The configuration of this instance could not be read"));
+        Fail(tr("The configuration of this instance could not be read"));
     LoadConfig(config);
 }
 

@@ -14,7 +14,6 @@
 #include <qrencode.h>
 
 namespace {
-const QString kVistrelConfigurator = QStringLiteral("{3565B1F2-8F7B-4311-A4B6-1BF1D868F39E}");
 constexpr int kQuietZone = 4;
 } // namespace
 

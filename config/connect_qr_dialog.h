@@ -11,6 +11,9 @@
 class QComboBox;
 class QLabel;
 
+// The module of the visualisation configurators.
+inline const QString kVistrelConfigurator = QStringLiteral("{3565B1F2-8F7B-4311-A4B6-1BF1D868F39E}");
+
 // The app's link for a connect address and a configurator: the scheme
 // becomes the app's own ("http://" -> "halvetra://", "https://" ->
 // "halvetras://"), followed by "/#" and the configurator's id.

@@ -21,13 +21,7 @@
 namespace {
 
 const QString kSpecial = QStringLiteral("special:");
-const QString kVistrelConfigurator = QStringLiteral("{3565B1F2-8F7B-4311-A4B6-1BF1D868F39E}");
 constexpr int kStatusActive = 102;
-
-[[noreturn]] void fail(const QString& text)
-{
-    throw std::runtime_error(text.toStdString());
-}
 
 } // namespace
 
@@ -38,7 +32,7 @@ bool OpenServerAddress(const QString& address)
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) ||
         url.host().isEmpty())
-        fail(QCoreApplication::translate("TfrmPGeneric",
+        Fail(QCoreApplication::translate("TfrmPGeneric",
                                          "The address %1 is not a web address and was not opened")
                  .arg(address));
     return OpenURLOrTell(url.toString(QUrl::FullyEncoded));
@@ -69,10 +63,10 @@ void TfrmPGeneric::runSpecialConnect(const QString& what)
     const THVTSOAPProxy* proxy = HVTProxy();
     const THVTInstance* instance = proxy ? proxy->GetInstance(fInstanceID) : nullptr;
     if (!instance || instance->InstanceStatus != kStatusActive)
-        fail(tr("Please ensure an active connection to our Connect server!"));
+        Fail(tr("Please ensure an active connection to our Connect server!"));
     const QString url = CC_GetURL(fInstanceID);
     if (url.isEmpty())
-        fail(tr("Could not load URL from Connect server"));
+        Fail(tr("Could not load URL from Connect server"));
     if (what == QStringLiteral("ConnectVistrel") || what == QStringLiteral("ConnectURL")) {
         OpenServerAddress(url);
     } else if (what == QStringLiteral("ConnectMobile")) {
@@ -119,7 +113,7 @@ void TfrmPGeneric::RunAction(const QString& code)
         }
         std::unique_ptr<QDialog> dialog(CreateSpecialDialog(rest, this));
         if (!dialog)
-            fail(tr("Cannot find special form with name %1").arg(rest));
+            Fail(tr("Cannot find special form with name %1").arg(rest));
         if (auto* special = dynamic_cast<ISpecialPage*>(dialog.get()))
             special->SetInstanceID(fInstanceID);
         ExecModal(*dialog);

@@ -29,7 +29,7 @@ class JSONRPC
     Q_DECLARE_TR_FUNCTIONS(JSONRPC)
 };
 
-std::runtime_error error(const QString& text)
+std::runtime_error rpcError(const QString& text)
 {
     return std::runtime_error(text.toStdString());
 }
@@ -401,9 +401,9 @@ void perform(const QString& methodName, const nlohmann::json& params, hvt::TLarg
 {
     ThreadClient& client = tClient;
     if (!client.initialized)
-        throw error(JSONRPC::tr("JSON-RPC is not initialized yet."));
+        throw rpcError(JSONRPC::tr("JSON-RPC is not initialized yet."));
     if (!client.curl)
-        throw error(JSONRPC::tr("JSON-RPC is not initialized for this thread yet."));
+        throw rpcError(JSONRPC::tr("JSON-RPC is not initialized for this thread yet."));
 
     const nlohmann::json request = {{"jsonrpc", "2.0"},
                                     {"method", methodName.toStdString()},
@@ -503,23 +503,23 @@ void perform(const QString& methodName, const nlohmann::json& params, hvt::TLarg
         if (ex.tooLarge) {
             const QString limit = sizeText(ex.maxBody);
             if (ex.announcedLength)
-                throw error(
+                throw rpcError(
                     JSONRPC::tr(
                         "The server's response is too large: it announced %1, the limit for %2 is %3.")
                         .arg(sizeText(ex.announcedLength), methodName, limit));
-            throw error(JSONRPC::tr("The server's response is too large: more than %1 for %2.")
-                            .arg(limit, methodName));
+            throw rpcError(JSONRPC::tr("The server's response is too large: more than %1 for %2.")
+                               .arg(limit, methodName));
         }
         if (ex.writeFailed)
-            throw error(JSONRPC::tr("Out of memory while receiving the server's response."));
+            throw rpcError(JSONRPC::tr("Out of memory while receiving the server's response."));
         if (ex.cancelled)
-            throw error(JSONRPC::tr("The call to %1 was cancelled.").arg(methodName));
+            throw rpcError(JSONRPC::tr("The call to %1 was cancelled.").arg(methodName));
         if (ex.stalled)
-            throw error(JSONRPC::tr("The server stopped answering: nothing was received for %1 s (%2).")
-                            .arg(stallSeconds)
-                            .arg(methodName));
+            throw rpcError(JSONRPC::tr("The server stopped answering: nothing was received for %1 s (%2).")
+                               .arg(stallSeconds)
+                               .arg(methodName));
         if (rc == CURLE_OPERATION_TIMEDOUT)
-            throw error(
+            throw rpcError(
                 JSONRPC::tr(
                     "Could not connect to %1 port %2: the connection was not established within %3 s.")
                     .arg(s.host)
@@ -527,12 +527,12 @@ void perform(const QString& methodName, const nlohmann::json& params, hvt::TLarg
                     .arg(QString::number(double(s.timeouts.ConnectMs) / 1000.0)));
         // libcurl reports a header line over its 100 KB limit as out of memory.
         if (rc == CURLE_OUT_OF_MEMORY)
-            throw error(
+            throw rpcError(
                 JSONRPC::tr("Malformed response from the server: a header line is too long (over 100 KB)."));
         if (rc == CURLE_WEIRD_SERVER_REPLY || rc == CURLE_UNSUPPORTED_PROTOCOL ||
             rc == CURLE_BAD_CONTENT_ENCODING)
-            throw error(JSONRPC::tr("Malformed response from the server: %1").arg(detail));
-        throw error(detail);
+            throw rpcError(JSONRPC::tr("Malformed response from the server: %1").arg(detail));
+        throw rpcError(detail);
     }
     if (client.fake)
         reply.status = ex.status;
@@ -578,14 +578,14 @@ void addPadding(hvt::TLargeString& body)
 
 [[noreturn]] void throwWrongId(const QString& idText)
 {
-    throw error(
+    throw rpcError(
         JSONRPC::tr("The server's response belongs to another request: its id is %1, the request's id is 1.")
             .arg(idText));
 }
 
 [[noreturn]] void throwNullIdWithoutError()
 {
-    throw error(
+    throw rpcError(
         JSONRPC::tr("The server's response has a null id but no error; it does not answer this request."));
 }
 
@@ -608,7 +608,7 @@ void checkResponseId(const nlohmann::json& envelope)
 
 [[noreturn]] void throwRefused(hvt::TJsonStatus status)
 {
-    throw error(JSONRPC::tr("The server's response was refused. %1").arg(hvt::JsonStatusText(status)));
+    throw rpcError(JSONRPC::tr("The server's response was refused. %1").arg(hvt::JsonStatusText(status)));
 }
 
 } // namespace
@@ -628,7 +628,7 @@ void InitializeRPC(const QString& host, int port, bool useSSL, int proxyPort, co
                    const QString& password, const QString& username)
 {
     if (!isMainThread())
-        throw error(JSONRPC::tr("Initialize RPC can only be called from main loop!"));
+        throw rpcError(JSONRPC::tr("Initialize RPC can only be called from main loop!"));
     {
         std::lock_guard<std::mutex> lock(gSettingsMutex);
         gSettings.monitor = nullptr;
@@ -666,11 +666,11 @@ void InitializeRPCForThread()
 {
     ThreadClient& client = tClient;
     if (client.curl)
-        throw error(JSONRPC::tr("Cannot Initialize RPC twice for one thread!"));
+        throw rpcError(JSONRPC::tr("Cannot Initialize RPC twice for one thread!"));
     globalInit();
     CURL* curl = curl_easy_init();
     if (!curl)
-        throw error(JSONRPC::tr("Could not create the HTTP client."));
+        throw rpcError(JSONRPC::tr("Could not create the HTTP client."));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_TCP_NODELAY, 1L);
     curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
@@ -740,7 +740,7 @@ nlohmann::json CallRPC(const QString& methodName, const nlohmann::json& params)
     checkResponseId(parsed);
     auto err = parsed.find("error");
     if (err != parsed.end())
-        throw error(errorMessageOf(*err));
+        throw rpcError(errorMessageOf(*err));
     auto result = parsed.find("result");
     if (result == parsed.end())
         return nullptr;
@@ -761,7 +761,7 @@ std::string CallRPCRawBody(const QString& methodName, const nlohmann::json& para
     hvt::rpc_detail::CheckResponseId(rootObj);
     simdjson::dom::element err;
     if (!rootObj["error"].get(err))
-        throw error(errorMessageOf(hvt::ParseJsonBounded(simdjson::minify(err))));
+        throw rpcError(errorMessageOf(hvt::ParseJsonBounded(simdjson::minify(err))));
     // A copy with the same padding: this call serves tests and tools, the
     // snapshot load keeps the body where it was received.
     std::string copy;
@@ -847,7 +847,7 @@ hvt::TLargeString CallRPCRawBodyUnchecked(const QString& methodName, const nlohm
 
 void ThrowInvalidResponse(const char* body, size_t length)
 {
-    throw error(JSONRPC::tr("Invalid response from server: %1").arg(excerpt(body, length)));
+    throw rpcError(JSONRPC::tr("Invalid response from server: %1").arg(excerpt(body, length)));
 }
 
 void ThrowUnparsableResponse(simdjson::error_code code, const char* body, size_t length)

@@ -16,14 +16,14 @@ using simdjson::dom::element_type;
 
 namespace {
 
-std::runtime_error error(const char* text)
+std::runtime_error readerError(const char* text)
 {
     return std::runtime_error(QCoreApplication::translate("THVTSOAPProxy", text).toStdString());
 }
 
 [[noreturn]] void badRecord()
 {
-    throw error(QT_TRANSLATE_NOOP("THVTSOAPProxy", "Invalid snapshot changes record"));
+    throw readerError(QT_TRANSLATE_NOOP("THVTSOAPProxy", "Invalid snapshot changes record"));
 }
 
 // One long-lived parser per thread: the reader's parses reuse its buffers.
@@ -55,7 +55,7 @@ QVariant convertData(element e)
         return QVariant(QString::fromUtf8(s.data(), qsizetype(s.size())));
     }
     default:
-        throw error(QT_TRANSLATE_NOOP("THVTSOAPProxy", "Invalid data type for snapshot changes"));
+        throw readerError(QT_TRANSLATE_NOOP("THVTSOAPProxy", "Invalid data type for snapshot changes"));
     }
 }
 
@@ -63,7 +63,7 @@ void convertRecords(element root, std::vector<THVTMessage>& out, quint32* lastTi
 {
     simdjson::dom::array records;
     if (root.get_array().get(records))
-        throw error(QT_TRANSLATE_NOOP("THVTSOAPProxy", "Invalid response for snapshot changes"));
+        throw readerError(QT_TRANSLATE_NOOP("THVTSOAPProxy", "Invalid response for snapshot changes"));
     out.reserve(records.size());
     quint32 last = 0;
     for (element record : records) {
@@ -116,7 +116,7 @@ std::vector<THVTMessage> ParseChangeRecords(const char* data, size_t len, quint3
     if (const auto rc = threadParser().parse(data, len, true).get(root)) {
         if (rc == simdjson::DEPTH_ERROR)
             hvt::rpc_detail::ThrowUnparsableResponse(rc, data, len);
-        throw error(QT_TRANSLATE_NOOP("THVTSOAPProxy", "Invalid response for snapshot changes"));
+        throw readerError(QT_TRANSLATE_NOOP("THVTSOAPProxy", "Invalid response for snapshot changes"));
     }
     std::vector<THVTMessage> out;
     convertRecords(root, out, lastTimeStamp);
@@ -293,7 +293,8 @@ void TSnapshotChangesReader::execute()
                 throw std::runtime_error(simdjson::minify(member));
             }
             if (envObj["result"].get(member))
-                throw error(QT_TRANSLATE_NOOP("THVTSOAPProxy", "Invalid response for snapshot changes"));
+                throw readerError(
+                    QT_TRANSLATE_NOOP("THVTSOAPProxy", "Invalid response for snapshot changes"));
             messages.clear();
             quint32 last = 0;
             convertRecords(member, messages, &last);

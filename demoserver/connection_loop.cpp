@@ -33,7 +33,9 @@ using Clock = std::chrono::steady_clock;
 // answered before it hands the connection back to the loop.
 constexpr int kLingerMilliseconds = 2;
 
-namespace {
+// Named, not anonymous: the loop's own structs (declared in the header) hold
+// these types.
+namespace loop_detail {
 
 // Threads started on demand up to a bound; requests queue beyond it.
 class WorkerPool
@@ -92,6 +94,10 @@ private:
     bool m_stopping = false;
 };
 
+} // namespace loop_detail
+
+namespace {
+
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -109,6 +115,10 @@ std::string_view trimmed(std::string_view s)
     return s;
 }
 
+} // namespace
+
+namespace loop_detail {
+
 // epoll's data pointer: the wake-up descriptor, a listener or a connection.
 struct Tag
 {
@@ -121,7 +131,10 @@ struct Tag
     void* object;
 };
 
-} // namespace
+} // namespace loop_detail
+
+using loop_detail::Tag;
+using loop_detail::WorkerPool;
 
 enum class Phase
 {

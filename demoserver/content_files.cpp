@@ -1,4 +1,5 @@
 #include "demoserver/content_files.h"
+#include "demoserver/text_util.h"
 
 #include "demoserver/demo_objects.h"
 
@@ -18,11 +19,6 @@ namespace demo {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string errnoText(const std::string& what, const std::string& path)
-{
-    return what + " " + path + ": " + std::strerror(errno);
-}
 
 std::string dirOf(const std::string& path)
 {

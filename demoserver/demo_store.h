@@ -20,6 +20,12 @@
 
 namespace demo {
 
+// How errors and log lines name an object: "#12345".
+inline std::string idText(THVTID id)
+{
+    return "#" + std::to_string(id);
+}
+
 class ModuleCatalogue;
 class ContentFiles;
 

@@ -1,4 +1,5 @@
 #include "demoserver/journal.h"
+#include "demoserver/text_util.h"
 
 #include "demoserver/content_files.h"
 
@@ -41,11 +42,6 @@ uint32_t getLe32(const char* p)
     for (int i = 3; i >= 0; --i)
         v = (v << 8) | static_cast<unsigned char>(p[i]);
     return v;
-}
-
-std::string errnoText(const std::string& what, const std::string& path)
-{
-    return what + " " + path + ": " + std::strerror(errno);
 }
 
 } // namespace

@@ -11,11 +11,6 @@ namespace demo {
 
 namespace {
 
-std::string idText(THVTID id)
-{
-    return "#" + std::to_string(id);
-}
-
 } // namespace
 
 void DemoServer::registerArchiveFunctions(std::map<std::string, ModuleHandler>& handlers)

@@ -4,6 +4,7 @@
 #include "demoserver/demo_server.h"
 #include "demoserver/rpc_params.h"
 #include "demoserver/script_engine.h"
+#include "demoserver/text_util.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,13 +15,6 @@ namespace demo {
 using namespace params;
 
 namespace {
-
-std::string lower(std::string s)
-{
-    for (auto& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::vector<std::string> splitLines(const std::string& text)
 {

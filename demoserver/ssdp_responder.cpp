@@ -1,4 +1,5 @@
 #include "demoserver/ssdp_responder.h"
+#include "demoserver/text_util.h"
 
 #include <openssl/rand.h>
 
@@ -21,13 +22,6 @@ namespace {
 
 constexpr const char* kGroup = "239.255.255.250";
 constexpr int kPort = 1900;
-
-std::string lower(std::string s)
-{
-    for (auto& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // Value of a header (case-insensitive name), trimmed; empty when absent.
 std::string header(const std::string& message, const std::string& name)

@@ -7,11 +7,6 @@ namespace demo {
 
 namespace {
 
-std::string idText(THVTID id)
-{
-    return "#" + std::to_string(id);
-}
-
 const char* eventTypeName(int type)
 {
     switch (type) {

@@ -9,11 +9,6 @@ namespace demo {
 
 namespace {
 
-std::string idText(THVTID id)
-{
-    return "#" + std::to_string(id);
-}
-
 // Whether a value fits a property whose default is `like`.
 bool sameKind(const json& like, const json& value)
 {

@@ -13,11 +13,6 @@ namespace demo {
 
 namespace {
 
-std::string idText(THVTID id)
-{
-    return "#" + std::to_string(id);
-}
-
 json defaultValue(int varType)
 {
     switch (varType) {

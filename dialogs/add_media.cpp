@@ -34,11 +34,6 @@ enum TInputs
     inChart
 };
 
-[[noreturn]] void fail(const QString& text)
-{
-    throw std::runtime_error(text.toStdString());
-}
-
 // The fill (white when clear) crossed by a line in the stroke colour.
 QIcon colorSample(const TChartDataset& d)
 {
@@ -436,15 +431,15 @@ void TfrmAddMedia::LeavePage(int index)
     const THVTMediaType type = MediaType();
     if (type == mtStream) {
         if (StreamAddress().isEmpty())
-            fail(tr("Please choose file!"));
+            Fail(tr("Please choose file!"));
     } else if (type == mtChart) {
         if (fChart.Datasets.empty())
-            fail(tr("At least one variable is needed in a chart"));
+            Fail(tr("At least one variable is needed in a chart"));
         if (cbChartType->currentIndex() < 0)
-            fail(tr("Chart needs a type"));
+            Fail(tr("Chart needs a type"));
     } else {
         if (UploadChosen() && ServerFileName().isEmpty())
-            fail(tr("Please choose file!"));
+            Fail(tr("Please choose file!"));
         frmLocation->SetName(ServerFileName());
     }
 }
@@ -456,5 +451,5 @@ void TfrmAddMedia::Validate()
         return;
     }
     if (frmLocation->Name().isEmpty())
-        fail(tr("Name field is empty!"));
+        Fail(tr("Name field is empty!"));
 }

@@ -16,11 +16,11 @@ namespace {
 enum
 {
     colIdent,
-    colName,
+    colVariableName,
     colAction
 };
 
-constexpr int kIdRole = Qt::UserRole;
+constexpr int kVariableIdRole = Qt::UserRole;
 
 // Ordered by ident, case-insensitively, in every column.
 class TStatusItem : public QTreeWidgetItem
@@ -48,7 +48,7 @@ TfrmViewStatusVariables::TfrmViewStatusVariables(QWidget* parent) : QWidget(pare
     vtVariables->setRootIsDecorated(false);
     vtVariables->setSortingEnabled(true);
     vtVariables->sortByColumn(colIdent, Qt::AscendingOrder);
-    vtVariables->header()->setSectionResizeMode(colName, QHeaderView::Stretch);
+    vtVariables->header()->setSectionResizeMode(colVariableName, QHeaderView::Stretch);
     layout->addWidget(vtVariables, 1);
     connect(vtVariables, &QTreeWidget::itemChanged, this,
             [this](QTreeWidgetItem* item, int column) { Guarded([&] { itemChanged(item, column); }, this); });
@@ -73,7 +73,7 @@ void TfrmViewStatusVariables::OpenObject(THVTID ID)
 QTreeWidgetItem* TfrmViewStatusVariables::RowOf(THVTID variableID) const
 {
     for (int i = 0; i < vtVariables->topLevelItemCount(); ++i)
-        if (vtVariables->topLevelItem(i)->data(colIdent, kIdRole).toInt() == variableID)
+        if (vtVariables->topLevelItem(i)->data(colIdent, kVariableIdRole).toInt() == variableID)
             return vtVariables->topLevelItem(i);
     return nullptr;
 }
@@ -81,7 +81,7 @@ QTreeWidgetItem* TfrmViewStatusVariables::RowOf(THVTID variableID) const
 void TfrmViewStatusVariables::addRow(THVTID variableID)
 {
     auto* item = new TStatusItem;
-    item->setData(colIdent, kIdRole, variableID);
+    item->setData(colIdent, kVariableIdRole, variableID);
     fFilling = true;
     vtVariables->addTopLevelItem(item);
     fFilling = false;
@@ -92,12 +92,12 @@ void TfrmViewStatusVariables::addRow(THVTID variableID)
 
 void TfrmViewStatusVariables::updateRow(QTreeWidgetItem* item)
 {
-    const THVTObject* o = HVTProxy()->GetObject(THVTID(item->data(colIdent, kIdRole).toInt()));
+    const THVTObject* o = HVTProxy()->GetObject(THVTID(item->data(colIdent, kVariableIdRole).toInt()));
     if (!o)
         return;
     fFilling = true;
     item->setText(colIdent, o->ObjectIdent);
-    item->setText(colName, o->ObjectName);
+    item->setText(colVariableName, o->ObjectName);
     fFilling = false;
 }
 
@@ -121,7 +121,7 @@ void TfrmViewStatusVariables::itemChanged(QTreeWidgetItem* item, int column)
     if (fFilling || column != colAction || !(item->flags() & Qt::ItemIsUserCheckable))
         return;
     // Checked: the default action (custom action 0); unchecked: none (1).
-    HVT_SetVariableCustomAction(item->data(colIdent, kIdRole).toInt(),
+    HVT_SetVariableCustomAction(item->data(colIdent, kVariableIdRole).toInt(),
                                 item->checkState(colAction) == Qt::Checked ? 0 : 1);
 }
 

@@ -3,6 +3,7 @@
 #include "core/hvt_soap_proxy.h"
 #include "core/json_rpc.h"
 #include "core/rpc_calls.h"
+#include "monitor/info_rows.h"
 #include "viewkit/busy.h"
 #include "viewkit/console_context.h"
 #include "viewkit/main_interface.h"
@@ -34,12 +35,6 @@ enum
 // A script running this long is shown as one to look at.
 constexpr qint64 kLongRunSeconds = 60;
 constexpr int kShowAfterRunMs = 500;
-
-qint64 intOf(const nlohmann::json& o, const char* key)
-{
-    const auto it = o.find(key);
-    return it != o.end() && it->is_number_integer() ? it->get<qint64>() : 0;
-}
 
 QString textOf(const QVariant& v)
 {
@@ -106,12 +101,12 @@ void TfrmViewThreadInfo::LoadThreads()
             if (!t.is_object())
                 continue;
             TThreadRow row;
-            row.ThreadID = int(intOf(t, "ThreadID"));
-            row.StartTime = intOf(t, "StartTime");
-            row.ScriptID = int(intOf(t, "ScriptID"));
+            row.ThreadID = int(IntField(t, "ThreadID"));
+            row.StartTime = IntField(t, "StartTime");
+            row.ScriptID = int(IntField(t, "ScriptID"));
             row.FilePath = t.contains("FilePath") ? fromJson(t["FilePath"]) : QString();
             row.Sender = t.contains("Sender") ? fromJson(t["Sender"]) : QString();
-            row.ExecuteCount = intOf(t, "ExecuteCount");
+            row.ExecuteCount = IntField(t, "ExecuteCount");
             fOverall += row.ExecuteCount;
             fRows.push_back(row);
         }

@@ -3,6 +3,7 @@
 #include "core/hvt_soap_proxy.h"
 #include "core/json_rpc.h"
 #include "core/rpc_calls.h"
+#include "monitor/info_rows.h"
 #include "viewkit/busy.h"
 #include "viewkit/console_context.h"
 #include "viewkit/main_interface.h"
@@ -32,12 +33,6 @@ enum
     colLastRun,
     colNextRun
 };
-
-qint64 intOf(const nlohmann::json& o, const char* key)
-{
-    const auto it = o.find(key);
-    return it != o.end() && it->is_number_integer() ? it->get<qint64>() : 0;
-}
 
 QString timeText(qint64 unix)
 {
@@ -99,12 +94,12 @@ void TfrmViewTimerInfo::UpdateTimers()
             if (!t.is_object())
                 continue;
             TTimerRow row;
-            row.InstanceID = int(intOf(t, "InstanceID"));
-            row.TimerID = int(intOf(t, "TimerID"));
+            row.InstanceID = int(IntField(t, "InstanceID"));
+            row.TimerID = int(IntField(t, "TimerID"));
             row.Name = t.contains("Name") ? fromJson(t["Name"]) : QString();
-            row.Interval = intOf(t, "Interval");
-            row.LastRun = intOf(t, "LastRun");
-            row.NextRun = intOf(t, "NextRun");
+            row.Interval = IntField(t, "Interval");
+            row.LastRun = IntField(t, "LastRun");
+            row.NextRun = IntField(t, "NextRun");
             fRows.push_back(row);
         }
     sortAndShow();

@@ -20,11 +20,6 @@
 
 namespace {
 
-[[noreturn]] void fail(const QString& text)
-{
-    throw std::runtime_error(text.toStdString());
-}
-
 bool isGroupedInstance(THVTID id)
 {
     const THVTInstance* inst = HVTProxy()->GetInstance(id);
@@ -62,7 +57,7 @@ void TLocationCommands::AddObject(THVTObjectType kind)
         break;
     case otEvent:
         if (!first || first->isGroup() || !HVTProxy()->GetObject(first->id))
-            fail(tr("Object cannot have an event"));
+            Fail(tr("Object cannot have an event"));
         main->CreateAddEventView(etTrigger, first->id, false);
         break;
     case otInstance: {
@@ -218,7 +213,7 @@ void TLocationCommands::MarkSelection(TTreeAction action)
         if (id == 0) {
             fTreeActionIDs.clear();
             fTreeAction = taNone;
-            fail(tr("Cannot copy/cut/duplicate special categories"));
+            Fail(tr("Cannot copy/cut/duplicate special categories"));
         }
         if (isGroupedInstance(id)) {
             fTreeActionIDs.clear();
@@ -303,9 +298,9 @@ void TLocationCommands::Paste()
             return;
         for (THVTID id : marks) {
             if (id == target)
-                fail(tr("Cannot assign self as a parent object"));
+                Fail(tr("Cannot assign self as a parent object"));
             if (objectBelow(target, id))
-                fail(tr("Cannot assign a parent object to his child"));
+                Fail(tr("Cannot assign a parent object to his child"));
         }
         TStatusGuard busy;
         for (THVTID id : topmost(marks))

@@ -28,11 +28,6 @@ std::function<void(const QString&)>& openFileHandler()
     return handler;
 }
 
-[[noreturn]] void fail(const QString& text)
-{
-    throw std::runtime_error(text.toStdString());
-}
-
 } // namespace
 
 void TMediaOpener::SetOpenFileHandler(std::function<void(const QString&)> handler)
@@ -78,7 +73,7 @@ void TMediaOpener::Open(THVTID id, QWidget* parent)
         if (!file->open()) {
             const QString error = file->errorString();
             delete file;
-            fail(error);
+            Fail(error);
         }
         file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         file->write(content);
@@ -95,7 +90,7 @@ void TMediaOpener::Open(THVTID id, QWidget* parent)
         {
             TStatusGuard busy;
             if (!m->IsAvailable)
-                fail(tr("Cannot create preview if image file is not available!"));
+                Fail(tr("Cannot create preview if image file is not available!"));
             const QByteArray bytes = QByteArray::fromBase64(HVT_GetMediaContent(id).toLatin1());
             const QString ext = QFileInfo(m->MediaFile).suffix().toLower();
             const char* format = ext == QLatin1String("jpg")   ? "JPG"
@@ -103,7 +98,7 @@ void TMediaOpener::Open(THVTID id, QWidget* parent)
                                  : ext == QLatin1String("png") ? "PNG"
                                                                : "BMP";
             if (!image.loadFromData(bytes, format) && !image.loadFromData(bytes))
-                fail(tr("The image could not be read."));
+                Fail(tr("The image could not be read."));
         }
         TfrmImagePreview preview(image, parent);
         ExecModal(preview);

@@ -26,11 +26,6 @@
 
 namespace {
 
-[[noreturn]] void fail(const QString& text)
-{
-    throw std::runtime_error(text.toStdString());
-}
-
 } // namespace
 
 // =================================================================== view
@@ -483,7 +478,7 @@ TLocationNode* TfrmViewLocations::singleSelected(bool raiseOnMany) const
 {
     const auto nodes = selectedNodes();
     if (nodes.size() > 1 && raiseOnMany)
-        fail(tr("Only one object may be selected for this function!"));
+        Fail(tr("Only one object may be selected for this function!"));
     return nodes.size() == 1 ? nodes.front() : nullptr;
 }
 
@@ -759,7 +754,7 @@ void TfrmViewLocations::pickSelected()
 {
     const auto nodes = selectedNodes();
     if (nodes.size() > 1)
-        fail(tr("Only one object may be selected for this function!"));
+        Fail(tr("Only one object may be selected for this function!"));
     TLocationNode* node = nodes.empty() ? nullptr : nodes.front();
     if (!node || node->isGroup() || !fModel->isAllowed(node->id)) {
         MessageDlg(tr("Selected object is not allowed!"), TMsgDlgType::Information, QMessageBox::Ok, this);

@@ -11,6 +11,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -56,6 +57,12 @@ bool SaveFileQuery(const QString& caption, const QString& filter, QString& fileN
 bool ColorQuery(const QString& caption, int& color, QWidget* parent = nullptr);
 // Shows a dialog modally (exec) unless a test scripted its answer.
 int ExecModal(QDialog& dialog);
+
+// Raises the error that Guarded shows: a std::runtime_error with `text`.
+[[noreturn]] inline void Fail(const QString& text)
+{
+    throw std::runtime_error(text.toStdString());
+}
 
 // Runs f; an error it raises goes to the general error display instead of
 // further up (so that none reaches the event loop). Returns false on error.

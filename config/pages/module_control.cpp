@@ -23,7 +23,7 @@
 
 namespace {
 
-QString text(const nlohmann::json& object, const char* member)
+QString memberText(const nlohmann::json& object, const char* member)
 {
     const auto it = object.find(member);
     return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
@@ -115,8 +115,8 @@ void TfrmPModuleControl::UpdateGUI()
             try {
                 nlohmann::json info = MC_GetModuleRepositoryInfo(fInstanceID, row.Name);
                 // A module kept outside a repository has no address.
-                if (info.is_object() && !text(info, "ModuleURL").isEmpty()) {
-                    info["ModuleURL"] = toJson(MaskRepositoryPassword(text(info, "ModuleURL")));
+                if (info.is_object() && !memberText(info, "ModuleURL").isEmpty()) {
+                    info["ModuleURL"] = toJson(MaskRepositoryPassword(memberText(info, "ModuleURL")));
                     row.Repository = std::move(info);
                 }
             } catch (const std::exception& e) {
@@ -141,7 +141,7 @@ void TfrmPModuleControl::UpdateGUI()
 
 QString TfrmPModuleControl::url(const TModuleRow& row) const
 {
-    return row.Repository ? text(*row.Repository, "ModuleURL") : QString();
+    return row.Repository ? memberText(*row.Repository, "ModuleURL") : QString();
 }
 
 void TfrmPModuleControl::repaintList()
@@ -153,7 +153,7 @@ void TfrmPModuleControl::repaintList()
         item->setText(colModule, row.Name);
         item->setText(colURL, url(row));
         item->setToolTip(colURL, url(row));
-        item->setText(colBranch, row.Repository ? text(*row.Repository, "ModuleBranch") : QString());
+        item->setText(colBranch, row.Repository ? memberText(*row.Repository, "ModuleBranch") : QString());
         item->setIcon(colOpen, RepositoryPicture(TRepositoryPicture::OpenPage));
         item->setToolTip(colOpen, TfrmPModuleControl::tr("Open the repository's page"));
         item->setIcon(colChangeBranch, RepositoryPicture(TRepositoryPicture::ChangeBranch));
@@ -240,10 +240,10 @@ void TfrmPModuleControl::CellClicked(int index, int column)
         QStringList names;
         for (const nlohmann::json& b : branches.is_array() ? branches : nlohmann::json::array())
             if (b.is_object())
-                names << text(b, "ModuleBranch");
+                names << memberText(b, "ModuleBranch");
         TfrmItemSelector selector(this);
         selector.setWindowTitle(TfrmPModuleControl::tr("Branch"));
-        selector.SetItems(names, text(*row.Repository, "ModuleBranch"));
+        selector.SetItems(names, memberText(*row.Repository, "ModuleBranch"));
         if (ExecModal(selector) != QDialog::Accepted)
             return;
         const QString branch = selector.SelectedItem();

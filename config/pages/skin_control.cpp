@@ -19,7 +19,7 @@
 
 namespace {
 
-QString text(const nlohmann::json& object, const char* member)
+QString skinText(const nlohmann::json& object, const char* member)
 {
     if (!object.is_object())
         return QString();
@@ -41,7 +41,7 @@ nlohmann::json substitute(const QString& name)
 
 QString TfrmPSkinControl::TSkinRow::Name() const
 {
-    return text(Skin, "SkinName");
+    return skinText(Skin, "SkinName");
 }
 
 TfrmPSkinControl::TfrmPSkinControl(QWidget* owner, THVTID instanceID) : TPropertyPageFrame(owner, instanceID)
@@ -152,14 +152,14 @@ void TfrmPSkinControl::repaintList()
     for (const TSkinRow& row : fRows) {
         auto* item = new QTreeWidgetItem(lvSkins);
         item->setText(colSkin, row.Name());
-        item->setText(colAuthor, text(row.Skin, "SkinAuthor"));
+        item->setText(colAuthor, skinText(row.Skin, "SkinAuthor"));
         const auto icons = row.Skin.find("SkinIcons");
         item->setText(colIcons, icons != row.Skin.end() && icons->is_array() ? QString::number(icons->size())
                                                                              : QStringLiteral("-"));
-        item->setText(colVersion, text(row.Skin, "SkinVersion"));
+        item->setText(colVersion, skinText(row.Skin, "SkinVersion"));
         if (row.Repository) {
             const bool news =
-                text(*row.Repository, "SkinRemoteCommit") != text(*row.Repository, "SkinLocalCommit");
+                skinText(*row.Repository, "SkinRemoteCommit") != skinText(*row.Repository, "SkinLocalCommit");
             item->setIcon(colUpdate, RepositoryPicture(news ? TRepositoryPicture::UpdateAvailable
                                                             : TRepositoryPicture::UpToDate));
             item->setToolTip(colUpdate, news ? tr("An update is available") : tr("Up to date"));
@@ -212,7 +212,7 @@ void TfrmPSkinControl::CellClicked(int index, int column)
             return;
         }
         if (!row.Repository ||
-            text(*row.Repository, "SkinRemoteCommit") == text(*row.Repository, "SkinLocalCommit"))
+            skinText(*row.Repository, "SkinRemoteCommit") == skinText(*row.Repository, "SkinLocalCommit"))
             return;
         if (MessageDlg(tr("Do you really want to update this skin?"), TMsgDlgType::Confirmation,
                        QMessageBox::Yes | QMessageBox::No, this, QMessageBox::No,

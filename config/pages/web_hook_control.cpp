@@ -4,7 +4,7 @@
 
 namespace {
 
-TScriptTableKind kind()
+TScriptTableKind hookKind()
 {
     return {QStringLiteral("Hooks"),
             QStringLiteral("Hook"),
@@ -18,12 +18,12 @@ TScriptTableKind kind()
 } // namespace
 
 TfrmWebHookControl_AddItem::TfrmWebHookControl_AddItem(QWidget* parent)
-    : TfrmScriptTable_AddItem(parent, kind())
+    : TfrmScriptTable_AddItem(parent, hookKind())
 {
 }
 
 TfrmPWebHookControl::TfrmPWebHookControl(QWidget* owner, THVTID instanceID)
-    : TScriptTablePage(owner, instanceID, kind())
+    : TScriptTablePage(owner, instanceID, hookKind())
 {
 }
 

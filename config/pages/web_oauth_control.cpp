@@ -4,7 +4,7 @@
 
 namespace {
 
-TScriptTableKind kind()
+TScriptTableKind oauthKind()
 {
     return {QStringLiteral("ClientIDs"),
             QStringLiteral("ClientID"),
@@ -18,12 +18,12 @@ TScriptTableKind kind()
 } // namespace
 
 TfrmWebOAuthControl_AddItem::TfrmWebOAuthControl_AddItem(QWidget* parent)
-    : TfrmScriptTable_AddItem(parent, kind())
+    : TfrmScriptTable_AddItem(parent, oauthKind())
 {
 }
 
 TfrmPWebOAuthControl::TfrmPWebOAuthControl(QWidget* owner, THVTID instanceID)
-    : TScriptTablePage(owner, instanceID, kind())
+    : TScriptTablePage(owner, instanceID, oauthKind())
 {
 }
 

@@ -5,14 +5,13 @@
 #include "core/hvt_soap_proxy.h"
 #include "core/json_rpc.h"
 #include "tests/support/demo_server_process.h"
+#include "tests/support/mirror_compare.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
-
-#include <set>
 
 using nlohmann::json;
 
@@ -52,107 +51,6 @@ void loadFresh(THVTSOAPProxy& fresh)
 {
     const QByteArray text = fromJson(rpc("HVT_GetSnapshot")).toUtf8();
     fresh.LoadSnapshotText(text.constData(), static_cast<size_t>(text.size()));
-}
-
-std::set<THVTID> childrenOf(const THVTObject& o)
-{
-    return {o.ChildrenIDs.begin(), o.ChildrenIDs.end()};
-}
-
-// Field by field: what the stream built against what a fresh load gives.
-void expectSameMirror(const THVTSOAPProxy& a, const THVTSOAPProxy& b)
-{
-    const THVTIDs ids = b.GetObjectList();
-    ASSERT_EQ(a.GetObjectList().size(), ids.size());
-    for (THVTID id : ids) {
-        SCOPED_TRACE("object " + std::to_string(id));
-        const THVTObject* x = a.GetObject(id);
-        const THVTObject* y = b.GetObject(id);
-        ASSERT_NE(x, nullptr);
-        EXPECT_EQ(x->ParentID, y->ParentID);
-        EXPECT_EQ(x->ObjectType, y->ObjectType);
-        EXPECT_EQ(x->ObjectIdent, y->ObjectIdent);
-        EXPECT_EQ(x->ObjectName, y->ObjectName);
-        EXPECT_EQ(x->ObjectInfo, y->ObjectInfo);
-        EXPECT_EQ(x->ObjectIcon, y->ObjectIcon);
-        EXPECT_EQ(x->ObjectSummary, y->ObjectSummary);
-        EXPECT_EQ(x->ObjectPosition, y->ObjectPosition);
-        EXPECT_EQ(x->ObjectIsHidden, y->ObjectIsHidden);
-        EXPECT_EQ(x->ObjectIsDisabled, y->ObjectIsDisabled);
-        EXPECT_EQ(x->ObjectIsReadOnly, y->ObjectIsReadOnly);
-        EXPECT_EQ(childrenOf(*x), childrenOf(*y));
-        switch (y->ObjectType) {
-        case otInstance: {
-            const auto *i = a.GetInstance(id), *j = b.GetInstance(id);
-            ASSERT_NE(i, nullptr);
-            EXPECT_EQ(i->ConnectionID, j->ConnectionID);
-            EXPECT_EQ(i->InstanceStatus, j->InstanceStatus);
-            EXPECT_EQ(i->ModuleInfo.ModuleID, j->ModuleInfo.ModuleID);
-            EXPECT_EQ(i->ModuleInfo.ModuleName, j->ModuleInfo.ModuleName);
-            break;
-        }
-        case otVariable: {
-            const auto *v = a.GetVariable(id), *w = b.GetVariable(id);
-            ASSERT_NE(v, nullptr);
-            EXPECT_EQ(v->VariableValue.ValueType, w->VariableValue.ValueType);
-            EXPECT_EQ(v->VariableValue.ValueBoolean, w->VariableValue.ValueBoolean);
-            EXPECT_EQ(v->VariableValue.ValueInteger, w->VariableValue.ValueInteger);
-            EXPECT_EQ(v->VariableValue.ValueFloat, w->VariableValue.ValueFloat);
-            EXPECT_EQ(v->VariableValue.ValueString, w->VariableValue.ValueString);
-            EXPECT_EQ(v->VariableUpdated, w->VariableUpdated);
-            EXPECT_EQ(v->VariableChanged, w->VariableChanged);
-            EXPECT_EQ(v->VariableProfile, w->VariableProfile);
-            EXPECT_EQ(v->VariableCustomProfile, w->VariableCustomProfile);
-            EXPECT_EQ(v->VariableAction, w->VariableAction);
-            EXPECT_EQ(v->VariableCustomAction, w->VariableCustomAction);
-            break;
-        }
-        case otScript:
-            ASSERT_NE(a.GetScript(id), nullptr);
-            EXPECT_EQ(a.GetScript(id)->ScriptFile, b.GetScript(id)->ScriptFile);
-            EXPECT_EQ(a.GetScript(id)->IsBroken, b.GetScript(id)->IsBroken);
-            EXPECT_EQ(a.GetScript(id)->LastExecute, b.GetScript(id)->LastExecute);
-            break;
-        case otEvent: {
-            const auto *e = a.GetEvent(id), *f = b.GetEvent(id);
-            ASSERT_NE(e, nullptr);
-            EXPECT_EQ(e->EventActive, f->EventActive);
-            EXPECT_EQ(e->EventScript, f->EventScript);
-            EXPECT_EQ(e->TriggerType, f->TriggerType);
-            EXPECT_EQ(e->TriggerVariableID, f->TriggerVariableID);
-            EXPECT_EQ(e->EventConditions.size(), f->EventConditions.size());
-            EXPECT_EQ(e->ScheduleActions.size(), f->ScheduleActions.size());
-            EXPECT_EQ(e->ScheduleGroups.size(), f->ScheduleGroups.size());
-            EXPECT_EQ(e->CyclicTimeValue, f->CyclicTimeValue);
-            break;
-        }
-        case otMedia:
-            ASSERT_NE(a.GetMedia(id), nullptr);
-            EXPECT_EQ(a.GetMedia(id)->MediaFile, b.GetMedia(id)->MediaFile);
-            EXPECT_EQ(a.GetMedia(id)->MediaCRC, b.GetMedia(id)->MediaCRC);
-            EXPECT_EQ(a.GetMedia(id)->MediaSize, b.GetMedia(id)->MediaSize);
-            EXPECT_EQ(a.GetMedia(id)->IsAvailable, b.GetMedia(id)->IsAvailable);
-            break;
-        case otLink:
-            ASSERT_NE(a.GetLink(id), nullptr);
-            EXPECT_EQ(a.GetLink(id)->TargetID, b.GetLink(id)->TargetID);
-            break;
-        default:
-            break;
-        }
-    }
-    EXPECT_EQ(a.GetVariableProfiles(), b.GetVariableProfiles());
-    for (const QString& name : b.GetVariableProfiles()) {
-        const THVTVarProfile *p = a.GetVariableProfile(name), *q = b.GetVariableProfile(name);
-        ASSERT_NE(p, nullptr) << name.toStdString();
-        EXPECT_EQ(p->Suffix, q->Suffix);
-        EXPECT_EQ(p->Digits, q->Digits);
-        ASSERT_EQ(p->Associations.size(), q->Associations.size()) << name.toStdString();
-        for (size_t i = 0; i < p->Associations.size(); ++i) {
-            EXPECT_EQ(p->Associations[i].Value, q->Associations[i].Value);
-            EXPECT_EQ(p->Associations[i].Name, q->Associations[i].Name);
-        }
-    }
 }
 
 } // namespace
@@ -200,7 +98,7 @@ TEST(CoreClientAgainstDemoServer, MirrorFollowsTheStreamOfAConsoleSession)
     ASSERT_TRUE(follow(mirror, serverPosition())) << mirror.LastReaderError().toStdString();
     THVTSOAPProxy fresh;
     loadFresh(fresh);
-    expectSameMirror(mirror, fresh);
+    mirror_compare::expectSameMirror(mirror, fresh);
     EXPECT_EQ(mirror.GetObject(category)->ObjectName, QStringLiteral("Wintergarten ☀"));
     EXPECT_EQ(mirror.GetVariable(variable)->VariableValue.ValueFloat, 23.5);
     mirror.StopChangesReader();
