@@ -42,12 +42,20 @@ start_server "$BIN/halvetra-demo-server" --objects "$OBJECTS" --port 0
 # appends "first_paint_ms peak_kb cpu_ms" to $OUT: the time from its start to
 # its first-paint line, its peak and its CPU time once it has exited by
 # itself (it does right after the first paint).
+# The arrival of each "startup: STEP" line, in ms from the start, goes to
+# $TMP/steps (one "STEP ms" line per step and run).
 run_console() {
-  local start line at=
+  local start line at= step now
   start=$EPOCHREALTIME
   while IFS= read -r line; do
+    now=$EPOCHREALTIME
+    if [[ $line == "startup: "* ]]; then
+      step=${line#startup: }
+      step=${step%% *}
+      awk -v s="$start" -v e="$now" -v k="$step" 'BEGIN { printf "%s %.1f\n", k, (e - s) * 1000 }' >>"$TMP/steps"
+    fi
     if [ -z "$at" ] && [[ $line == "startup: first-paint"* ]]; then
-      at=$EPOCHREALTIME
+      at=$now
     fi
   done < <(env -u DBUS_SESSION_BUS_ADDRESS HVT_STARTUP_REPORT=1 HVT_STARTUP_EXIT=1 QT_QPA_PLATFORM=offscreen \
     XDG_CONFIG_HOME="$TMP/home/config" XDG_DATA_HOME="$TMP/home/data" /usr/bin/time -f '%e %M %U %S' -o "$TMP/console-time.out" \
@@ -68,6 +76,7 @@ OUT=$TMP/warm.ms run_console
 : >"$TMP/cli.ms"
 : >"$TMP/floor.ms"
 : >"$TMP/console.ms"
+: >"$TMP/steps"
 for _ in $(seq 1 "$RUNS"); do
   OUT=$TMP/cli.ms run_timed "${CLI[@]}"
   cp "$TMP/last.out" "$TMP/cli.out"
@@ -95,6 +104,11 @@ row() { printf '%-32s %10s %8s %15s %15s\n' "$1" "$(median "$2" 1)" "$(minimum "
 row "halvetra-cli stats" "$TMP/cli.ms"
 row "floor (libcurl + simdjson)" "$TMP/floor.ms"
 row "console, start to first paint" "$TMP/console.ms"
+echo "console steps, median ms from the start (entry = the program's own code begins):"
+for step in entry application head-start shown version-tested snapshot-loaded mirror-loaded first-paint; do
+  awk -v k="$step" '$1 == k { print $2 }' "$TMP/steps" >"$TMP/step.ms"
+  if [ -s "$TMP/step.ms" ]; then printf '  %-18s %8s\n' "$step" "$(median "$TMP/step.ms" 1)"; fi
+done
 echo
 R=$(ratio "$CLI_MS" "$FLOOR_MS")
 echo "cli / floor:    wall $R (goal <= 0.40: $(verdict "$R" 0.40)), CPU $(ratio "$CLI_CPU" "$FLOOR_CPU")"

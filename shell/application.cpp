@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -65,10 +66,21 @@ qint64 ProgramClock()
     return programTimer().isValid() ? programTimer().elapsed() : 0;
 }
 
+void StartupMark(const char* step)
+{
+    static const bool report = qEnvironmentVariableIsSet("HVT_STARTUP_REPORT");
+    if (!report)
+        return;
+    std::printf("startup: %s %lld ms\n", step, static_cast<long long>(ProgramClock()));
+    std::fflush(stdout);
+}
+
 int RunConsole(int argc, char** argv, const std::function<void()>& registerComponents)
 {
     programTimer().start();
+    StartupMark("entry");
     THVTApplication app(argc, argv);
+    StartupMark("application");
     QCoreApplication::setOrganizationName(QStringLiteral("Halvetra"));
     QCoreApplication::setApplicationName(QStringLiteral("halvetra-console"));
     QGuiApplication::setDesktopFileName(QStringLiteral("halvetra-console"));
@@ -99,6 +111,7 @@ int RunConsole(int argc, char** argv, const std::function<void()>& registerCompo
         // the window is built and shown, and overlap with both.
         std::unique_ptr<TConnectionHeadStart> headStart;
         Guarded([&] { headStart = TConnectionHeadStart::FromCommandLine(arguments); });
+        StartupMark("head-start");
         TfrmMain main(arguments);
         main.SetHeadStart(std::move(headStart));
         SetTerminationHandler([&main, &result] {
@@ -110,6 +123,7 @@ int RunConsole(int argc, char** argv, const std::function<void()>& registerCompo
         QObject::connect(
             &main, &TfrmMain::Finished, &app, [] { QCoreApplication::exit(); }, Qt::QueuedConnection);
         main.show();
+        StartupMark("shown");
         const int code = app.exec();
         if (code != 0)
             result = code;

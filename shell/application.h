@@ -19,6 +19,9 @@ public:
 
 // Milliseconds since the program entry (start-up measurements).
 qint64 ProgramClock();
+// With HVT_STARTUP_REPORT set: "startup: STEP N ms" (N from ProgramClock) on
+// standard output at once, from any thread.
+void StartupMark(const char* step);
 
 // The whole program: registerComponents adds the components' views and
 // extension slots before the main window is made.

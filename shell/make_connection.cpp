@@ -3,6 +3,7 @@
 #include "core/hvt_soap_proxy.h"
 #include "core/json_rpc.h"
 #include "core/rpc_calls.h"
+#include "shell/application.h"
 #include "shell/certificate_trust.h"
 #include "viewkit/busy.h"
 #include "viewkit/console_context.h"
@@ -143,6 +144,7 @@ TConnectionHeadStart::TConnectionHeadStart(TServerConnection connection, std::op
             fVersionFailure = std::current_exception();
         }
         fVersionTested = true;
+        StartupMark("version-tested");
         if (!fVersionFailure && compareConsole) {
             try {
                 const QString serverCRC = HVT_GetLiveConsoleCRC().trimmed();
@@ -160,6 +162,7 @@ TConnectionHeadStart::TConnectionHeadStart(TServerConnection connection, std::op
             } catch (...) {
                 fLoadFailure = std::current_exception();
             }
+            StartupMark("snapshot-loaded");
         }
         FinalizeRPCForThread();
     });
