@@ -85,16 +85,11 @@ int RunConsole(int argc, char** argv, const std::function<void()>& registerCompo
     QCoreApplication::setApplicationName(QStringLiteral("halvetra-console"));
     QGuiApplication::setDesktopFileName(QStringLiteral("halvetra-console"));
     InstallTranslations();
-    InitTheme();
 
     const QStringList arguments = QCoreApplication::arguments();
     if (IsDashboardCommandLine(arguments))
         return forwardToDashboard(arguments);
     SetProgramArguments(arguments);
-
-    RegisterShellViews();
-    if (registerComponents)
-        registerComponents();
 
     std::unique_ptr<TServerList> servers;
     Guarded([&] {
@@ -108,10 +103,15 @@ int RunConsole(int argc, char** argv, const std::function<void()>& registerCompo
     int result = 0;
     {
         // The connection's first steps and the snapshot load start before
-        // the window is built and shown, and overlap with both.
+        // the look (which may ask the desktop), the views and the window are
+        // set up, and overlap with all of them.
         std::unique_ptr<TConnectionHeadStart> headStart;
         Guarded([&] { headStart = TConnectionHeadStart::FromCommandLine(arguments); });
         StartupMark("head-start");
+        InitTheme();
+        RegisterShellViews();
+        if (registerComponents)
+            registerComponents();
         TfrmMain main(arguments);
         main.SetHeadStart(std::move(headStart));
         SetTerminationHandler([&main, &result] {
