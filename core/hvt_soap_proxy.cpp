@@ -10,6 +10,7 @@
 #include <cstring>
 
 using namespace hvt::mirror_detail;
+using hvt::rpc_detail::TextError;
 using simdjson::dom::array;
 using simdjson::dom::element;
 using simdjson::dom::element_type;
@@ -20,11 +21,6 @@ namespace {
 const char* const kCorruptHint = QT_TRANSLATE_NOOP(
     "THVTSOAPProxy", "In most cases the settings.json file is corrupted. Please shutdown the Halvetra "
                      "service and restart with a settings.json from the backup folder!");
-
-std::runtime_error proxyError(const QString& text)
-{
-    return std::runtime_error(text.toStdString());
-}
 
 QString parseFailureText()
 {
@@ -296,10 +292,10 @@ public:
                 objects = readObject(f[0]);
                 profiles = readObject(f[1]);
             } catch (const LoadError&) {
-                throw proxyError(parseFailureText());
+                throw TextError(parseFailureText());
             }
             if (f[2].get_uint64().get(timestamp) || timestamp > 0xFFFFFFFFu)
-                throw proxyError(parseFailureText());
+                throw TextError(parseFailureText());
         }
 
         p.ObjectList.reserve(p.ObjectList.size() + objects.size());
@@ -308,10 +304,10 @@ public:
             try {
                 loadObject(member.key, member.value);
             } catch (const LoadError&) {
-                throw proxyError(
+                throw TextError(
                     objectFailureText(QString::fromUtf8(member.key.data(), qsizetype(member.key.size()))));
             } catch (const std::exception&) {
-                throw proxyError(objectFailureText(QString::number(position)));
+                throw TextError(objectFailureText(QString::number(position)));
             }
             ++position;
         }
@@ -340,7 +336,7 @@ public:
             try {
                 loadProfile(name, member.value);
             } catch (...) {
-                throw proxyError(
+                throw TextError(
                     ProxyTexts::tr("Could not load profile %1. %2").arg(name, ProxyTexts::tr(kCorruptHint)));
             }
         }
@@ -706,12 +702,12 @@ void THVTSOAPProxy::LoadAll()
 void THVTSOAPProxy::LoadSnapshot()
 {
     if (fObjectsLoaded)
-        throw proxyError(ProxyTexts::tr("Do load snapshot twice"));
+        throw TextError(ProxyTexts::tr("Do load snapshot twice"));
 
     try {
         fKernelDir = HVT_GetKernelDir();
     } catch (const std::exception& e) {
-        throw proxyError(
+        throw TextError(
             ProxyTexts::tr("Could not read kernel dir from server! (%1)").arg(QString::fromUtf8(e.what())));
     }
 
@@ -769,14 +765,14 @@ void THVTSOAPProxy::LoadSnapshot()
             nested = true;
         }
     } catch (const std::exception& e) {
-        throw proxyError(
+        throw TextError(
             ProxyTexts::tr("Could not download snapshot from server! (%1)").arg(QString::fromUtf8(e.what())));
     }
 
     clearMirror();
     if (nested) {
         if (parser.parse(body.data(), textLength, false).get(root))
-            throw proxyError(parseFailureText());
+            throw TextError(parseFailureText());
     }
     TSnapshotLoader(*this).load(root);
     fSnapshotSize = nested ? textLength : body.size();
@@ -786,7 +782,7 @@ void THVTSOAPProxy::LoadSnapshot()
 void THVTSOAPProxy::UnloadSnapshot()
 {
     if (fReader || fRetiredReader)
-        throw proxyError(ProxyTexts::tr("The snapshot cannot be unloaded while the change reader exists"));
+        throw TextError(ProxyTexts::tr("The snapshot cannot be unloaded while the change reader exists"));
     clearMirror();
     fObjectsLoaded = false;
     fSnapshotSize = 0;
@@ -795,12 +791,12 @@ void THVTSOAPProxy::UnloadSnapshot()
 void THVTSOAPProxy::LoadSnapshotText(const char* data, size_t length)
 {
     if (fObjectsLoaded)
-        throw proxyError(ProxyTexts::tr("Do load snapshot twice"));
+        throw TextError(ProxyTexts::tr("Do load snapshot twice"));
     clearMirror();
     simdjson::dom::parser parser;
     element root;
     if (parser.parse(data, length, true).get(root))
-        throw proxyError(parseFailureText());
+        throw TextError(parseFailureText());
     TSnapshotLoader(*this).load(root);
     fSnapshotSize = length;
     fObjectsLoaded = true;

@@ -21,6 +21,8 @@
 #include <cstring>
 #include <mutex>
 
+using hvt::rpc_detail::TextError;
+
 namespace {
 
 // The texts of these free functions share one translation context.
@@ -28,11 +30,6 @@ class JSONRPC
 {
     Q_DECLARE_TR_FUNCTIONS(JSONRPC)
 };
-
-std::runtime_error rpcError(const QString& text)
-{
-    return std::runtime_error(text.toStdString());
-}
 
 constexpr size_t kBodyPadding = 64;
 static_assert(kBodyPadding >= simdjson::SIMDJSON_PADDING, "the body padding must cover simdjson's");
@@ -401,9 +398,9 @@ void perform(const QString& methodName, const nlohmann::json& params, hvt::TLarg
 {
     ThreadClient& client = tClient;
     if (!client.initialized)
-        throw rpcError(JSONRPC::tr("JSON-RPC is not initialized yet."));
+        throw TextError(JSONRPC::tr("JSON-RPC is not initialized yet."));
     if (!client.curl)
-        throw rpcError(JSONRPC::tr("JSON-RPC is not initialized for this thread yet."));
+        throw TextError(JSONRPC::tr("JSON-RPC is not initialized for this thread yet."));
 
     const nlohmann::json request = {{"jsonrpc", "2.0"},
                                     {"method", methodName.toStdString()},
@@ -503,23 +500,23 @@ void perform(const QString& methodName, const nlohmann::json& params, hvt::TLarg
         if (ex.tooLarge) {
             const QString limit = sizeText(ex.maxBody);
             if (ex.announcedLength)
-                throw rpcError(
+                throw TextError(
                     JSONRPC::tr(
                         "The server's response is too large: it announced %1, the limit for %2 is %3.")
                         .arg(sizeText(ex.announcedLength), methodName, limit));
-            throw rpcError(JSONRPC::tr("The server's response is too large: more than %1 for %2.")
-                               .arg(limit, methodName));
+            throw TextError(JSONRPC::tr("The server's response is too large: more than %1 for %2.")
+                                .arg(limit, methodName));
         }
         if (ex.writeFailed)
-            throw rpcError(JSONRPC::tr("Out of memory while receiving the server's response."));
+            throw TextError(JSONRPC::tr("Out of memory while receiving the server's response."));
         if (ex.cancelled)
-            throw rpcError(JSONRPC::tr("The call to %1 was cancelled.").arg(methodName));
+            throw TextError(JSONRPC::tr("The call to %1 was cancelled.").arg(methodName));
         if (ex.stalled)
-            throw rpcError(JSONRPC::tr("The server stopped answering: nothing was received for %1 s (%2).")
-                               .arg(stallSeconds)
-                               .arg(methodName));
+            throw TextError(JSONRPC::tr("The server stopped answering: nothing was received for %1 s (%2).")
+                                .arg(stallSeconds)
+                                .arg(methodName));
         if (rc == CURLE_OPERATION_TIMEDOUT)
-            throw rpcError(
+            throw TextError(
                 JSONRPC::tr(
                     "Could not connect to %1 port %2: the connection was not established within %3 s.")
                     .arg(s.host)
@@ -527,12 +524,12 @@ void perform(const QString& methodName, const nlohmann::json& params, hvt::TLarg
                     .arg(QString::number(double(s.timeouts.ConnectMs) / 1000.0)));
         // libcurl reports a header line over its 100 KB limit as out of memory.
         if (rc == CURLE_OUT_OF_MEMORY)
-            throw rpcError(
+            throw TextError(
                 JSONRPC::tr("Malformed response from the server: a header line is too long (over 100 KB)."));
         if (rc == CURLE_WEIRD_SERVER_REPLY || rc == CURLE_UNSUPPORTED_PROTOCOL ||
             rc == CURLE_BAD_CONTENT_ENCODING)
-            throw rpcError(JSONRPC::tr("Malformed response from the server: %1").arg(detail));
-        throw rpcError(detail);
+            throw TextError(JSONRPC::tr("Malformed response from the server: %1").arg(detail));
+        throw TextError(detail);
     }
     if (client.fake)
         reply.status = ex.status;
@@ -578,14 +575,14 @@ void addPadding(hvt::TLargeString& body)
 
 [[noreturn]] void throwWrongId(const QString& idText)
 {
-    throw rpcError(
+    throw TextError(
         JSONRPC::tr("The server's response belongs to another request: its id is %1, the request's id is 1.")
             .arg(idText));
 }
 
 [[noreturn]] void throwNullIdWithoutError()
 {
-    throw rpcError(
+    throw TextError(
         JSONRPC::tr("The server's response has a null id but no error; it does not answer this request."));
 }
 
@@ -608,7 +605,7 @@ void checkResponseId(const nlohmann::json& envelope)
 
 [[noreturn]] void throwRefused(hvt::TJsonStatus status)
 {
-    throw rpcError(JSONRPC::tr("The server's response was refused. %1").arg(hvt::JsonStatusText(status)));
+    throw TextError(JSONRPC::tr("The server's response was refused. %1").arg(hvt::JsonStatusText(status)));
 }
 
 } // namespace
@@ -628,7 +625,7 @@ void InitializeRPC(const QString& host, int port, bool useSSL, int proxyPort, co
                    const QString& password, const QString& username)
 {
     if (!isMainThread())
-        throw rpcError(JSONRPC::tr("Initialize RPC can only be called from main loop!"));
+        throw TextError(JSONRPC::tr("Initialize RPC can only be called from main loop!"));
     {
         std::lock_guard<std::mutex> lock(gSettingsMutex);
         gSettings.monitor = nullptr;
@@ -666,11 +663,11 @@ void InitializeRPCForThread()
 {
     ThreadClient& client = tClient;
     if (client.curl)
-        throw rpcError(JSONRPC::tr("Cannot Initialize RPC twice for one thread!"));
+        throw TextError(JSONRPC::tr("Cannot Initialize RPC twice for one thread!"));
     globalInit();
     CURL* curl = curl_easy_init();
     if (!curl)
-        throw rpcError(JSONRPC::tr("Could not create the HTTP client."));
+        throw TextError(JSONRPC::tr("Could not create the HTTP client."));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_TCP_NODELAY, 1L);
     curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
@@ -740,7 +737,7 @@ nlohmann::json CallRPC(const QString& methodName, const nlohmann::json& params)
     checkResponseId(parsed);
     auto err = parsed.find("error");
     if (err != parsed.end())
-        throw rpcError(errorMessageOf(*err));
+        throw TextError(errorMessageOf(*err));
     auto result = parsed.find("result");
     if (result == parsed.end())
         return nullptr;
@@ -761,7 +758,7 @@ std::string CallRPCRawBody(const QString& methodName, const nlohmann::json& para
     hvt::rpc_detail::CheckResponseId(rootObj);
     simdjson::dom::element err;
     if (!rootObj["error"].get(err))
-        throw rpcError(errorMessageOf(hvt::ParseJsonBounded(simdjson::minify(err))));
+        throw TextError(errorMessageOf(hvt::ParseJsonBounded(simdjson::minify(err))));
     // A copy with the same padding: this call serves tests and tools, the
     // snapshot load keeps the body where it was received.
     std::string copy;
@@ -847,7 +844,7 @@ hvt::TLargeString CallRPCRawBodyUnchecked(const QString& methodName, const nlohm
 
 void ThrowInvalidResponse(const char* body, size_t length)
 {
-    throw rpcError(JSONRPC::tr("Invalid response from server: %1").arg(excerpt(body, length)));
+    throw TextError(JSONRPC::tr("Invalid response from server: %1").arg(excerpt(body, length)));
 }
 
 void ThrowUnparsableResponse(simdjson::error_code code, const char* body, size_t length)

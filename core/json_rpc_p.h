@@ -8,10 +8,18 @@
 #include <simdjson.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace hvt::rpc_detail {
+
+// The plain error of the client and the mirror: a std::runtime_error with
+// the (already translated) text.
+inline std::runtime_error TextError(const QString& text)
+{
+    return std::runtime_error(text.toStdString());
+}
 
 // The exchange of CallRPCRawBody without the check for an "error" member of a
 // status-200 body: the caller parses the body itself anyway and checks the

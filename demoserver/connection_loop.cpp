@@ -94,6 +94,18 @@ private:
     bool m_stopping = false;
 };
 
+// epoll's data pointer: the wake-up descriptor, a listener or a connection.
+struct Tag
+{
+    enum Kind
+    {
+        Wake,
+        Accept,
+        Socket
+    } kind;
+    void* object;
+};
+
 } // namespace loop_detail
 
 namespace {
@@ -116,22 +128,6 @@ std::string_view trimmed(std::string_view s)
 }
 
 } // namespace
-
-namespace loop_detail {
-
-// epoll's data pointer: the wake-up descriptor, a listener or a connection.
-struct Tag
-{
-    enum Kind
-    {
-        Wake,
-        Accept,
-        Socket
-    } kind;
-    void* object;
-};
-
-} // namespace loop_detail
 
 using loop_detail::Tag;
 using loop_detail::WorkerPool;

@@ -90,8 +90,7 @@ protected:
             for (const auto& w : fWatched)
                 if (w)
                     w->removeEventFilter(this);
-            std::printf("startup: first-paint %lld ms\n", static_cast<long long>(ProgramClock()));
-            std::fflush(stdout);
+            StartupMark("first-paint");
             if (qEnvironmentVariableIsSet("HVT_STARTUP_EXIT"))
                 QMetaObject::invokeMethod(
                     qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
