@@ -46,14 +46,18 @@ start_server() {
 # run_timed PROGRAM ARG... runs the program once with its output in
 # $TMP/last.out and appends "wall_ms peak_kb cpu_ms" to the file named by
 # $OUT (cpu: user + system time, the steadier figure when other work shares
-# the machine).
+# the machine). The wall time is taken here, to the microsecond (the one
+# /usr/bin/time gives is in hundredths of a second).
 run_timed() {
+  local start end
+  start=$EPOCHREALTIME
   if ! /usr/bin/time -f '%e %M %U %S' -o "$TMP/time.out" "$@" >"$TMP/last.out" 2>&1; then
     echo "failed: $*" >&2
     cat "$TMP/last.out" >&2
     exit 1
   fi
-  awk '{ printf "%.1f %d %.1f\n", $1 * 1000, $2, ($3 + $4) * 1000 }' "$TMP/time.out" >>"$OUT"
+  end=$EPOCHREALTIME
+  awk -v s="$start" -v e="$end" '{ printf "%.1f %d %.1f\n", (e - s) * 1000, $2, ($3 + $4) * 1000 }' "$TMP/time.out" >>"$OUT"
 }
 
 # Figures of a column of such a file, and the tab-separated "key value"

@@ -8,8 +8,10 @@
 #     figures measured before their memory moved to huge pages (goal: at
 #     most 110%).
 # The three programs run in turn (cli, floor, console, cli, ...) so that all
-# see the same machine state. Timings and peaks come from /usr/bin/time; the
-# console's first paint is the time its "startup: first-paint" line arrives.
+# see the same machine state. Each program's time runs from just before
+# /usr/bin/time is started: to its exit for the cli and the floor, to the wall
+# clock its "startup: first-paint" line reports for the console. Peaks and
+# CPU times come from /usr/bin/time.
 #
 # Environment: RUNS (per program, default 7), OBJECTS (default 65535),
 # BUILD_DIR (default build/bench-startup), BIN (a folder with prebuilt
@@ -40,29 +42,26 @@ start_server "$BIN/halvetra-demo-server" --objects "$OBJECTS" --port 0
 
 # Starts the console (never without a server on its command line) and
 # appends "first_paint_ms peak_kb cpu_ms" to $OUT: the time from its start to
-# its first-paint line, its peak and its CPU time once it has exited by
-# itself (it does right after the first paint).
-# The arrival of each "startup: STEP" line, in ms from the start, goes to
-# $TMP/steps (one "STEP ms" line per step and run).
+# its first paint, its peak and its CPU time once it has exited by itself (it
+# does right after the first paint).
+# Each "startup: STEP N ms at S.U" line carries the wall clock at that step;
+# the lines are read after the console has exited, so that nothing in this
+# script competes with it for the processors while it starts (reading and
+# timing each line as it arrived cost a process per line). The time of each
+# step from the start goes to $TMP/steps (one "STEP ms" line per step and run).
 run_console() {
-  local start line at= step now
+  local start
   start=$EPOCHREALTIME
-  while IFS= read -r line; do
-    now=$EPOCHREALTIME
-    if [[ $line == "startup: "* ]]; then
-      step=${line#startup: }
-      step=${step%% *}
-      awk -v s="$start" -v e="$now" -v k="$step" 'BEGIN { printf "%s %.1f\n", k, (e - s) * 1000 }' >>"$TMP/steps"
-    fi
-    if [ -z "$at" ] && [[ $line == "startup: first-paint"* ]]; then
-      at=$now
-    fi
-  done < <(env -u DBUS_SESSION_BUS_ADDRESS HVT_STARTUP_REPORT=1 HVT_STARTUP_EXIT=1 QT_QPA_PLATFORM=offscreen \
+  env -u DBUS_SESSION_BUS_ADDRESS HVT_STARTUP_REPORT=1 HVT_STARTUP_EXIT=1 QT_QPA_PLATFORM=offscreen \
     XDG_CONFIG_HOME="$TMP/home/config" XDG_DATA_HOME="$TMP/home/data" /usr/bin/time -f '%e %M %U %S' -o "$TMP/console-time.out" \
-    "$BIN/halvetra-console" "/$ADDRESS" /noversioncheck 2>&1)
-  wait $! 2>/dev/null || true
-  [ -n "$at" ] || { echo "the console reported no first paint" >&2; exit 1; }
-  awk -v s="$start" -v e="$at" '{ printf "%.1f %d %.1f\n", (e - s) * 1000, $2, ($3 + $4) * 1000 }' "$TMP/console-time.out" >>"$OUT"
+    "$BIN/halvetra-console" "/$ADDRESS" /noversioncheck >"$TMP/console.out" 2>&1 || true
+  awk -v s="$start" '$1 == "startup:" && $4 == "ms" && $5 == "at" { printf "%s %.1f\n", $2, ($6 - s) * 1000 }' \
+    "$TMP/console.out" >"$TMP/console.steps"
+  cat "$TMP/console.steps" >>"$TMP/steps"
+  local paint
+  paint=$(awk '$1 == "first-paint" { print $2; exit }' "$TMP/console.steps")
+  [ -n "$paint" ] || { echo "the console reported no first paint" >&2; cat "$TMP/console.out" >&2; exit 1; }
+  awk -v p="$paint" '{ printf "%.1f %d %.1f\n", p, $2, ($3 + $4) * 1000 }' "$TMP/console-time.out" >>"$OUT"
 }
 
 CLI=("$BIN/halvetra-cli" --port "$PORT" stats)

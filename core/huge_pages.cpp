@@ -55,6 +55,21 @@ bool HugePagesEnabled()
     return SystemHugePageMode() != THugePageMode::Never;
 }
 
+namespace {
+std::atomic<void (*)()> gBulkThreadHook{nullptr};
+} // namespace
+
+void PrepareBulkAllocationThread()
+{
+    if (auto* hook = gBulkThreadHook.load(std::memory_order_acquire))
+        hook();
+}
+
+void SetBulkAllocationThreadHook(void (*hook)())
+{
+    gBulkThreadHook.store(hook, std::memory_order_release);
+}
+
 THugePageOverride::THugePageOverride(bool enabled)
 {
     const int before = gForced.exchange(enabled ? 1 : 0);

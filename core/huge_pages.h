@@ -58,6 +58,16 @@ private:
     std::optional<bool> fPrevious;
 };
 
+// Called first thing on a thread that is about to fill a mirror (a snapshot
+// loaded off the main thread): the programs' allocator, where one is set up,
+// gives this thread's memory huge pages from its first byte. Every other
+// thread's first memory stays on small pages, so that each of the toolkit's
+// helper threads does not cost a whole 2 MiB page. Without such an allocator
+// (tests, sanitizer builds) it does nothing.
+void PrepareBulkAllocationThread();
+// For the programs' allocator: what PrepareBulkAllocationThread runs.
+void SetBulkAllocationThreadHook(void (*hook)());
+
 // A buffer of `bytes` (at least kLargeBufferSize): a private anonymous
 // mapping, 2 MiB-aligned and marked for huge pages when they are enabled.
 // Throws std::bad_alloc. Release with FreeLargeBuffer and the same size.

@@ -1,5 +1,6 @@
 #include "core/mirror_resync.h"
 
+#include "core/huge_pages.h"
 #include "core/json_rpc.h"
 
 #include <QDeadlineTimer>
@@ -111,6 +112,7 @@ void TMirrorResync::attempt()
     // after the worker is done.
     THVTSOAPProxy* proxy = fProxy;
     fWorker = std::thread([this, proxy, generation] {
+        hvt::PrepareBulkAllocationThread();
         std::shared_ptr<TMirrorDiff> diff;
         std::unique_ptr<THVTSOAPProxy> fresh;
         QString error;

@@ -15,6 +15,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <utility>
 
 namespace {
 
@@ -36,6 +38,40 @@ void adviseMappingOf(const void* p)
     std::fclose(maps);
 }
 
+// A thread's first segment is committed on demand and never on large pages
+// (the allocator's "eager commit delay" of one segment), so that a thread
+// that allocates little costs little. A thread that loads a snapshot would
+// then fault its first 32 MiB of records in 4 KiB at a time: it takes its
+// first segment while the delay is off. The segment must stay in use (a
+// freed, empty segment is returned, and the next would be delayed again), so
+// a small block is kept until the thread ends.
+thread_local void* tFirstBlock = nullptr; // trivial: reading it allocates nothing
+
+struct TFirstBlockRelease
+{
+    ~TFirstBlockRelease() { mi_free(std::exchange(tFirstBlock, nullptr)); }
+};
+
+void prepareBulkThread()
+{
+    if (tFirstBlock)
+        return;
+    {
+        // Another thread taking its first segment in this moment gets it on
+        // large pages too: a little memory, nothing else.
+        static std::mutex lock;
+        const std::lock_guard guard(lock);
+        const long delay = mi_option_get(mi_option_eager_commit_delay);
+        mi_option_set(mi_option_eager_commit_delay, 0);
+        tFirstBlock = mi_malloc(16);
+        mi_option_set(mi_option_eager_commit_delay, delay);
+    }
+    // Registering a thread-exit destructor allocates, so it comes after the
+    // first segment has been taken.
+    thread_local TFirstBlockRelease release;
+    (void)release;
+}
+
 // Runs with the program's static constructors. The libraries' start-up has
 // allocated before, and the main thread's first allocator segment (32 MiB)
 // was taken from the kernel without the option: it is marked here, or the
@@ -45,10 +81,7 @@ __attribute__((constructor)) void useHugePages()
     if (!hvt::HugePagesEnabled())
         return;
     mi_option_enable(mi_option_large_os_pages);
-    // Otherwise a thread's first segment is committed on demand and never
-    // on large pages: a snapshot loaded on a worker thread (the console's
-    // start-up) would fault its records in 4 KiB at a time.
-    mi_option_set(mi_option_eager_commit_delay, 0);
+    hvt::SetBulkAllocationThreadHook(prepareBulkThread);
     void* probe = std::malloc(64);
     adviseMappingOf(probe);
     std::free(probe);

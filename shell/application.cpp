@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -66,12 +67,16 @@ qint64 ProgramClock()
     return programTimer().isValid() ? programTimer().elapsed() : 0;
 }
 
-void StartupMark(const char* step)
+void StartupMark(const char* step, const QString& detail)
 {
     static const bool report = qEnvironmentVariableIsSet("HVT_STARTUP_REPORT");
     if (!report)
         return;
-    std::printf("startup: %s %lld ms\n", step, static_cast<long long>(ProgramClock()));
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::printf("startup: %s %lld ms at %lld.%06ld%s%s\n", step, static_cast<long long>(ProgramClock()),
+                static_cast<long long>(now.tv_sec), static_cast<long>(now.tv_nsec / 1000),
+                detail.isEmpty() ? "" : " ", qPrintable(detail));
     std::fflush(stdout);
 }
 

@@ -446,11 +446,8 @@ void TfrmMain::afterConnect()
     attachRecovery();
     findCoreModules();
     const bool report = qEnvironmentVariableIsSet("HVT_STARTUP_REPORT");
-    if (report) {
-        std::printf("startup: mirror-loaded %lld ms (%zu objects)\n", static_cast<long long>(ProgramClock()),
-                    proxy->ObjectList.size());
-        std::fflush(stdout);
-    }
+    if (report)
+        StartupMark("mirror-loaded", QStringLiteral("(%1 objects)").arg(proxy->ObjectList.size()));
     const bool restored = openStartViews();
     if (report && !Containers().isEmpty())
         new TFirstPaintProbe(Containers().first()->View(), this);

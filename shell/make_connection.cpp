@@ -1,5 +1,6 @@
 #include "shell/make_connection.h"
 
+#include "core/huge_pages.h"
 #include "core/hvt_soap_proxy.h"
 #include "core/json_rpc.h"
 #include "core/rpc_calls.h"
@@ -137,6 +138,7 @@ TConnectionHeadStart::TConnectionHeadStart(TServerConnection connection, std::op
     const QString program = QCoreApplication::applicationFilePath();
     fStarted = true;
     fWorker = std::thread([this, proxy, compareConsole, program] {
+        hvt::PrepareBulkAllocationThread();
         try {
             InitializeRPCForThread();
             CheckKernelVersion(HVT_GetKernelVersion());

@@ -1,6 +1,8 @@
 #include "tests/core/rpc_test_server.h"
 #include "tests/core/snapshot_fixture.h"
 
+#include "tests/support/process_maps.h"
+
 #include "core/huge_pages.h"
 #include "core/hvt_soap_proxy.h"
 #include "core/json_rpc.h"
@@ -13,6 +15,8 @@
 #include <sstream>
 
 using hvt::THugePageMode;
+
+using hvt::maps::Advised;
 
 namespace {
 
@@ -27,32 +31,6 @@ constexpr bool kSanitized = false;
 #else
 constexpr bool kSanitized = false;
 #endif
-
-// The "VmFlags" line of the mapping that holds `p` in /proc/self/smaps.
-std::string vmFlagsOf(const void* p)
-{
-    const auto address = reinterpret_cast<std::uintptr_t>(p);
-    std::ifstream smaps("/proc/self/smaps");
-    std::string line;
-    bool inside = false;
-    while (std::getline(smaps, line)) {
-        unsigned long long from = 0, to = 0;
-        char dash = 0;
-        std::istringstream head(line);
-        if (head >> std::hex >> from >> dash >> to && dash == '-' && line.find(':') > line.find(' ')) {
-            inside = address >= from && address < to;
-            continue;
-        }
-        if (inside && line.rfind("VmFlags:", 0) == 0)
-            return line.substr(8);
-    }
-    return {};
-}
-
-bool advised(const void* p)
-{
-    return (vmFlagsOf(p) + ' ').find(" hg ") != std::string::npos;
-}
 
 } // namespace
 
@@ -89,7 +67,7 @@ TEST(HugePages, LargeBufferIsAlignedAndAdvisedOnlyWhenEnabled)
         if (!kSanitized) {
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % hvt::kHugePageSize, 0u);
             if (!enabled || hvt::SystemHugePageMode() != THugePageMode::Never) {
-                EXPECT_EQ(advised(p), enabled) << vmFlagsOf(p);
+                EXPECT_EQ(Advised(p), enabled) << hvt::maps::VmFlagsOf(p);
             }
         }
         hvt::FreeLargeBuffer(p, size);
