@@ -1,13 +1,13 @@
 #include "connect/password_store.h"
 
+#include "connect/keyring_module.h"
 #include "viewkit/message_dlg.h"
+#include "viewkit/platform.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QEventLoop>
-
-#include <qt6keychain/keychain.h>
+#include <QLibrary>
 
 namespace {
 
@@ -20,7 +20,7 @@ public:
     {
         if (!fProbed) {
             fProbed = true;
-            fAvailable = probe();
+            fAvailable = probe() && loadBackend();
         }
         return fAvailable;
     }
@@ -29,55 +29,51 @@ public:
     {
         if (!isAvailable())
             return std::nullopt;
-        QKeychain::ReadPasswordJob job(kService);
-        job.setKey(key);
-        run(job);
-        switch (job.error()) {
-        case QKeychain::NoError:
-            return job.textData();
-        case QKeychain::EntryNotFound:
+        const auto result = fBackend->Read(key);
+        switch (result.Status) {
+        case TStatus::Ok:
+            return result.Text;
+        case TStatus::NotFound:
             return std::nullopt;
-        case QKeychain::NoBackendAvailable:
+        case TStatus::NoBackend:
             fAvailable = false;
             return std::nullopt;
-        default:
-            throw EPasswordStoreError(failure(job));
+        case TStatus::Failed:
+            break;
         }
+        throw EPasswordStoreError(failure(result.Text));
     }
 
     void write(const QString& key, const QString& password) override
     {
         if (!isAvailable())
             return;
-        QKeychain::WritePasswordJob job(kService);
-        job.setKey(key);
-        job.setTextData(password);
-        run(job);
-        if (job.error() == QKeychain::NoBackendAvailable) {
+        const auto result = fBackend->Write(key, password);
+        if (result.Status == TStatus::NoBackend) {
             fAvailable = false;
             NotifyKeyringUnavailable();
             return;
         }
-        if (job.error() != QKeychain::NoError)
-            throw EPasswordStoreError(failure(job));
+        if (result.Status != TStatus::Ok)
+            throw EPasswordStoreError(failure(result.Text));
     }
 
     void remove(const QString& key) override
     {
         if (!isAvailable())
             return;
-        QKeychain::DeletePasswordJob job(kService);
-        job.setKey(key);
-        run(job);
-        if (job.error() == QKeychain::NoBackendAvailable) {
+        const auto result = fBackend->Remove(key);
+        if (result.Status == TStatus::NoBackend) {
             fAvailable = false;
             return;
         }
-        if (job.error() != QKeychain::NoError && job.error() != QKeychain::EntryNotFound)
-            throw EPasswordStoreError(failure(job));
+        if (result.Status == TStatus::Failed)
+            throw EPasswordStoreError(failure(result.Text));
     }
 
 private:
+    using TStatus = IKeyringBackend::TStatus;
+
     static bool probe()
     {
         // Without a session bus address libdbus would try to start one of its
@@ -94,25 +90,24 @@ private:
         return activatable.isValid() && activatable.value().contains(secrets);
     }
 
-    static void run(QKeychain::Job& job)
+    // A keyring whose module is missing or broken counts as no keyring:
+    // passwords are then asked for, never kept elsewhere.
+    bool loadBackend()
     {
-        job.setAutoDelete(false);
-        job.setInsecureFallback(false); // never a plain-text file
-        QEventLoop loop;
-        QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-        job.start();
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        fBackend.reset(LoadKeyringBackend(kService));
+        return fBackend != nullptr;
     }
 
-    static std::string failure(const QKeychain::Job& job)
+    static std::string failure(const QString& reason)
     {
         return QCoreApplication::translate("PasswordStore", "The system keyring failed: %1")
-            .arg(job.errorString())
+            .arg(reason)
             .toStdString();
     }
 
     bool fProbed = false;
     bool fAvailable = false;
+    std::unique_ptr<IKeyringBackend> fBackend;
 };
 
 IPasswordStore* gStore = nullptr;
@@ -121,6 +116,24 @@ bool gNoticeShown = false;
 std::function<void(const QString&)> gNotice;
 
 } // namespace
+
+IKeyringBackend* LoadKeyringBackend(const QString& service)
+{
+    const QString path = ProgramModulePath(QLatin1String(kKeyringModule));
+    if (path.isEmpty()) {
+        qWarning("The keyring module %s was not found beside the program", kKeyringModule);
+        return nullptr;
+    }
+    QLibrary module(path);
+    // The keyring library keeps D-Bus objects alive: never unloaded.
+    module.setLoadHints(QLibrary::PreventUnloadHint);
+    const auto create = reinterpret_cast<TCreateKeyringBackend>(module.resolve(kCreateKeyringBackendSymbol));
+    if (!create) {
+        qWarning("The keyring module could not be loaded: %s", qPrintable(module.errorString()));
+        return nullptr;
+    }
+    return create(service);
+}
 
 std::unique_ptr<IPasswordStore> CreateSystemPasswordStore()
 {

@@ -32,9 +32,15 @@ public:
 };
 
 // The Secret Service keyring through QtKeychain (service "Halvetra Management
-// Console"). Reports itself unavailable when no session bus or no keyring
-// service is reachable.
+// Console"), in the keyring module that is loaded on first use. Reports
+// itself unavailable when no session bus or no keyring service is reachable,
+// or when the module cannot be loaded.
 std::unique_ptr<IPasswordStore> CreateSystemPasswordStore();
+
+class IKeyringBackend;
+// The keyring module's backend for `service` (owned by the caller), or null
+// with a warning when the module is missing or broken.
+IKeyringBackend* LoadKeyringBackend(const QString& service);
 
 // For tests and for builds without a keyring.
 class TMemoryPasswordStore : public IPasswordStore

@@ -2,25 +2,23 @@
 
 #include "core/hvt_soap_proxy.h"
 #include "core/rpc_calls.h"
+#include "monitor/history_chart.h"
 #include "viewkit/console_context.h"
 #include "viewkit/message_dlg.h"
+#include "viewkit/platform.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QDateTime>
-#include <QDateTimeAxis>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLibrary>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +36,35 @@ int clampToInt(double v)
 {
     return int(std::clamp(std::round(v), double(std::numeric_limits<int>::min()),
                           double(std::numeric_limits<int>::max())));
+}
+
+struct TChartsModule
+{
+    TCreateHistoryChart Create = nullptr;
+    TDrawHistoryChart Draw = nullptr;
+};
+
+// Loaded with the first watch view, once.
+const TChartsModule& chartsModule()
+{
+    static const TChartsModule module = [] {
+        TChartsModule found;
+        const QString path = ProgramModulePath(QLatin1String(kChartsModule));
+        if (path.isEmpty()) {
+            qWarning("The charts module %s was not found beside the program", kChartsModule);
+            return found;
+        }
+        QLibrary library(path);
+        library.setLoadHints(QLibrary::PreventUnloadHint); // its widgets live on
+        found.Create = reinterpret_cast<TCreateHistoryChart>(library.resolve(kCreateHistoryChartSymbol));
+        found.Draw = reinterpret_cast<TDrawHistoryChart>(library.resolve(kDrawHistoryChartSymbol));
+        if (!found.Create || !found.Draw) {
+            qWarning("The charts module could not be loaded: %s", qPrintable(library.errorString()));
+            found = {};
+        }
+        return found;
+    }();
+    return module;
 }
 
 } // namespace
@@ -88,16 +115,14 @@ TfrmWatch::TfrmWatch(QWidget* parent) : QWidget(parent)
     lvHistory->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     layout->addWidget(lvHistory, 1);
 
-    auto* chart = new QChart;
-    chart->legend()->hide();
-    chart->setMargins(QMargins(2, 2, 2, 2));
-    chart->setBackgroundRoundness(0);
-    chHistory = new QChartView(chart, this);
-    chHistory->setObjectName(QStringLiteral("chHistory"));
-    chHistory->setRenderHint(QPainter::Antialiasing);
-    chHistory->setMinimumHeight(140);
-    chHistory->hide();
-    layout->addWidget(chHistory, 1);
+    // Without the charts module the history list has the room alone.
+    if (const auto& module = chartsModule(); module.Create) {
+        chHistory = module.Create(this);
+        chHistory->setObjectName(QStringLiteral("chHistory"));
+        chHistory->setMinimumHeight(140);
+        chHistory->hide();
+        layout->addWidget(chHistory, 1);
+    }
 
     btnClear = new QPushButton(tr("Clear"), this);
     btnClear->setObjectName(QStringLiteral("btnClear"));
@@ -333,16 +358,15 @@ void TfrmWatch::appendRow(qint64 time, const QVariant& value, bool changed)
 
 void TfrmWatch::redrawChart()
 {
+    if (!chHistory)
+        return;
     const THVTVarType type = varType();
     const bool drawable = type == vtBoolean || type == vtInteger || type == vtFloat;
     chHistory->setVisible(drawable);
     if (!drawable)
         return;
-    QChart* chart = chHistory->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes())
-        chart->removeAxis(axis);
-    auto* series = new QLineSeries(chart);
+    THistoryChartData data;
+    data.Boolean = type == vtBoolean;
     double low = 0, high = 0;
     qint64 first = 0, last = 0;
     bool any = false;
@@ -353,8 +377,8 @@ void TfrmWatch::redrawChart()
         const double y = type == vtBoolean ? (row.Value.toBool() ? 1.0 : 0.0) : row.Value.toDouble();
         const double x = double(row.Time) * 1000.0;
         if (type == vtBoolean && any)
-            series->append(x, previous); // a switch is a step, not a slope
-        series->append(x, y);
+            data.Points.append({x, previous}); // a switch is a step, not a slope
+        data.Points.append({x, y});
         low = any ? std::min(low, y) : y;
         high = any ? std::max(high, y) : y;
         first = any ? first : row.Time;
@@ -362,26 +386,17 @@ void TfrmWatch::redrawChart()
         previous = y;
         any = true;
     }
-    chart->addSeries(series);
-    auto* xAxis = new QDateTimeAxis(chart);
-    xAxis->setFormat(QStringLiteral("HH:mm:ss"));
-    xAxis->setTickCount(3);
-    auto* yAxis = new QValueAxis(chart);
     if (type == vtBoolean) {
-        yAxis->setRange(-0.1, 1.1);
-        yAxis->setTickCount(2);
-        yAxis->setLabelFormat(QStringLiteral("%.0f"));
+        data.Low = -0.1;
+        data.High = 1.1;
     } else {
         const double pad = high > low ? (high - low) * 0.1 : 1.0;
-        yAxis->setRange(low - pad, high + pad);
+        data.Low = low - pad;
+        data.High = high + pad;
     }
-    const qint64 from = any ? first : QDateTime::currentSecsSinceEpoch();
-    const qint64 to = any && last > first ? last : from + 60;
-    xAxis->setRange(QDateTime::fromSecsSinceEpoch(from), QDateTime::fromSecsSinceEpoch(to));
-    chart->addAxis(xAxis, Qt::AlignBottom);
-    chart->addAxis(yAxis, Qt::AlignLeft);
-    series->attachAxis(xAxis);
-    series->attachAxis(yAxis);
+    data.From = any ? first : QDateTime::currentSecsSinceEpoch();
+    data.To = any && last > first ? last : data.From + 60;
+    chartsModule().Draw(chHistory, data);
 }
 
 void TfrmWatch::MessageSink(const THVTMessage& Msg)

@@ -12,10 +12,8 @@
 #include <optional>
 #include <vector>
 
-class QChartView;
 class QLabel;
 class QLineEdit;
-class QLineSeries;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
@@ -63,7 +61,7 @@ public:
     QToolButton* btnDown;
     QPushButton* btnWrite;
     QTreeWidget* lvHistory;
-    QChartView* chHistory;
+    QWidget* chHistory = nullptr; // none without the charts module
     QPushButton* btnClear;
 
 private:

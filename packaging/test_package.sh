@@ -36,8 +36,15 @@ for f in usr/bin/halvetra-console usr/bin/halvetra-cli usr/bin/halvetra-demo-ser
   usr/share/icons/hicolor/scalable/apps/halvetra-console.svg; do
   [ -f "$root/$f" ] || fail "$f is not in the package"
 done
-[ -n "$(find "$root/usr/lib" -name 'halvetra-webengine*.so' 2>/dev/null)" ] ||
-  fail "the browser engine module is not in the package"
+# The modules loaded on first use, with every library they need.
+for m in halvetra-webengine halvetra-keyring halvetra-charts halvetra-code-editor; do
+  so=$(find "$root/usr/lib" -name "$m.so" 2>/dev/null | head -1)
+  [ -n "$so" ] || fail "the module $m is not in the package"
+  if ldd "$so" | grep -q 'not found'; then
+    ldd "$so" | grep 'not found'
+    fail "$m misses libraries"
+  fi
+done
 grep -q '^MimeType=.*x-scheme-handler/halvetra;.*x-scheme-handler/halvetras;' \
   "$root/usr/share/applications/halvetra-console.desktop" || fail "the desktop file handles no halvetra links"
 # Every library the programs need comes from the system, none from the build tree.

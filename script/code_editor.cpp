@@ -1,89 +1,158 @@
 #include "script/code_editor.h"
 
+#include "script/code_editor_backend.h"
 #include "script/function_cache.h"
 #include "viewkit/message_dlg.h"
+#include "viewkit/platform.h"
 
-#include <Qsci/qscilexerhtml.h>
-
-#include <QEvent>
-#include <QFontDatabase>
-#include <QKeyEvent>
+#include <QContextMenuEvent>
+#include <QLibrary>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QVBoxLayout>
 
 namespace {
 
-// The HTML lexer in its PHP-only form: the text is PHP from its first
-// character, as event code is sent without an opening tag.
-class TPHPCodeLexer : public QsciLexerHTML
+// Loaded with the first editor, once.
+TCreateCodeEditor codeEditorModule()
+{
+    static const TCreateCodeEditor create = []() -> TCreateCodeEditor {
+        const QString path = ProgramModulePath(QLatin1String(kCodeEditorModule));
+        if (path.isEmpty()) {
+            qWarning("The code editor module %s was not found beside the program", kCodeEditorModule);
+            return nullptr;
+        }
+        QLibrary library(path);
+        library.setLoadHints(QLibrary::PreventUnloadHint); // its widgets live on
+        const auto found = reinterpret_cast<TCreateCodeEditor>(library.resolve(kCreateCodeEditorSymbol));
+        if (!found)
+            qWarning("The code editor module could not be loaded: %s", qPrintable(library.errorString()));
+        return found;
+    }();
+    return create;
+}
+
+// Without the module: a plain text box that keeps the text, undo and the
+// clipboard; the engine's extras (search marks, error lines, completion)
+// do nothing.
+class TPlainBackend : public ICodeEditorBackend
 {
 public:
-    using QsciLexerHTML::QsciLexerHTML;
-    const char* lexer() const override { return "phpscript"; }
+    TPlainBackend(QWidget* parent, TCallbacks callbacks) : fEdit(new QPlainTextEdit(parent))
+    {
+        fEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+        QObject::connect(fEdit, &QPlainTextEdit::textChanged, fEdit, [c = callbacks.TextChanged] {
+            if (c)
+                c();
+        });
+        QObject::connect(fEdit, &QPlainTextEdit::modificationChanged, fEdit,
+                         [c = callbacks.ModificationChanged](bool modified) {
+                             if (c)
+                                 c(modified);
+                         });
+        QObject::connect(fEdit, &QPlainTextEdit::cursorPositionChanged, fEdit,
+                         [this, c = callbacks.CursorPositionChanged] {
+                             int line = 0, index = 0;
+                             GetCursorPosition(&line, &index);
+                             if (c)
+                                 c(line, index);
+                         });
+    }
+
+    QWidget* Widget() override { return fEdit; }
+    QString Text() const override { return fEdit->toPlainText(); }
+    QString LineText(int line) const override { return fEdit->document()->findBlockByNumber(line).text(); }
+    void SetText(const QString& text) override { fEdit->setPlainText(text); }
+    void Insert(const QString& text) override { fEdit->insertPlainText(text); }
+    void Append(const QString& text) override
+    {
+        QTextCursor end(fEdit->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(text);
+    }
+    int Lines() const override { return fEdit->blockCount(); }
+    bool IsModified() const override { return fEdit->document()->isModified(); }
+    void SetModified(bool modified) override { fEdit->document()->setModified(modified); }
+    bool IsReadOnly() const override { return fEdit->isReadOnly(); }
+    void SetReadOnly(bool readOnly) override { fEdit->setReadOnly(readOnly); }
+    bool OverwriteMode() const override { return fEdit->overwriteMode(); }
+    void GetCursorPosition(int* line, int* index) const override
+    {
+        const QTextCursor cursor = fEdit->textCursor();
+        *line = cursor.blockNumber();
+        *index = cursor.positionInBlock();
+    }
+    void SetCursorPosition(int line, int index) override
+    {
+        QTextCursor cursor(fEdit->document()->findBlockByNumber(line));
+        cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, index);
+        fEdit->setTextCursor(cursor);
+    }
+    bool HasSelectedText() const override { return fEdit->textCursor().hasSelection(); }
+    QString SelectedText() const override { return fEdit->textCursor().selectedText(); }
+    void GetSelection(int* lineFrom, int* indexFrom, int* lineTo, int* indexTo) const override
+    {
+        const QTextCursor cursor = fEdit->textCursor();
+        const QTextBlock from = fEdit->document()->findBlock(cursor.selectionStart());
+        const QTextBlock to = fEdit->document()->findBlock(cursor.selectionEnd());
+        *lineFrom = from.blockNumber();
+        *indexFrom = cursor.selectionStart() - from.position();
+        *lineTo = to.blockNumber();
+        *indexTo = cursor.selectionEnd() - to.position();
+    }
+    void SelectAll(bool select) override
+    {
+        if (select)
+            fEdit->selectAll();
+        else
+            fEdit->moveCursor(QTextCursor::Start);
+    }
+    void ReplaceSelectedText(const QString& text) override { fEdit->insertPlainText(text); }
+    bool FindFirst(const QString&, bool, bool, bool, bool, bool, int, int) override { return false; }
+    bool FindNext() override { return false; }
+    void Replace(const QString&) override {}
+    int FirstVisibleLine() const override { return 0; }
+    void SetFirstVisibleLine(int) override {}
+    void EnsureLineVisible(int) override { fEdit->ensureCursorVisible(); }
+    int TabWidth() const override { return fTabWidth; }
+    void SetTabWidth(int width) override { fTabWidth = width; }
+    void SetIndentationWidth(int) override {}
+    bool WhitespaceVisible() const override { return false; }
+    void SetWhitespaceVisible(bool) override {}
+    int MarginWidth(int) const override { return 0; }
+    void SetShowLineNumbers(bool) override {}
+    void Undo() override { fEdit->undo(); }
+    void Redo() override { fEdit->redo(); }
+    void Cut() override { fEdit->cut(); }
+    void Copy() override { fEdit->copy(); }
+    void Paste() override { fEdit->paste(); }
+    void BeginUndoAction() override { fEdit->textCursor().beginEditBlock(); }
+    void EndUndoAction() override { fEdit->textCursor().endEditBlock(); }
+    void ShowCompletion() override {}
+    void CancelList() override {}
+    void SetErrorLine(int) override {}
+    void ClearErrorLines() override {}
+    QList<int> ErrorLines() const override { return {}; }
+    int HighlightMatches(const QString&, bool, bool, bool) override { return 0; }
+    void ClearMatchHighlights() override {}
+    QList<QPair<int, int>> MatchHighlights() const override { return {}; }
+    QString ToHTML(const QString& title) override
+    {
+        return QStringLiteral(
+                   "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title></head>\n"
+                   "<body><pre>%2</pre></body></html>\n")
+            .arg(title.toHtmlEscaped(), Text().toHtmlEscaped());
+    }
+
+private:
+    QPlainTextEdit* fEdit; // owned by its parent widget
+    int fTabWidth = 4;
 };
-
-struct TStyleColours
-{
-    QColor Keyword, String, Comment, Number, Variable, Tag;
-};
-
-// Two sets tuned for contrast on a light and on a dark background.
-TStyleColours coloursFor(bool dark)
-{
-    if (dark)
-        return {QColor(0x56, 0x9c, 0xd6), QColor(0xce, 0x91, 0x78), QColor(0x6a, 0x99, 0x55),
-                QColor(0xb5, 0xce, 0xa8), QColor(0xc5, 0x86, 0xc0), QColor(0x4e, 0xc9, 0xb0)};
-    return {QColor(0x00, 0x00, 0xc0), QColor(0xa3, 0x15, 0x15), QColor(0x00, 0x80, 0x00),
-            QColor(0x09, 0x86, 0x58), QColor(0x7a, 0x3e, 0x9d), QColor(0x80, 0x00, 0x00)};
-}
-
-bool isWordByte(int c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '$' || c == '[' || c == '\'';
-}
 
 } // namespace
 
-TCodeEditor::TCodeEditor(QWidget* parent, TMode mode) : QsciScintilla(parent), fMode(mode)
+TCodeEditor::TCodeEditor(QWidget* parent, TMode mode) : QWidget(parent)
 {
-    setUtf8(true);
-    fLexer = mode == TMode::PHPCode ? new TPHPCodeLexer(this) : new QsciLexerHTML(this);
-    setLexer(fLexer);
-
-    setMarginType(0, NumberMargin);
-    setMarginLineNumbers(0, true);
-    setMarginType(1, SymbolMargin);
-    setMarginWidth(1, 14);
-    setFolding(BoxedTreeFoldStyle, 2);
-    // The lexer folds only with these on (PHP braces count as preprocessor
-    // blocks to it).
-    SendScintilla(SCI_SETPROPERTY, "fold.html", "1");
-    SendScintilla(SCI_SETPROPERTY, "fold.html.preprocessor", "1");
-    setBraceMatching(SloppyBraceMatch);
-    setAutoIndent(true);
-    setIndentationWidth(4);
-    setTabWidth(4);
-
-    fErrorBackground = markerDefine(Background, 1);
-    fErrorMarker = markerDefine(RightTriangle, 2);
-    setMarginMarkerMask(1, (1 << fErrorMarker));
-    // Search matches: a translucent box drawn under the text, so that the
-    // highlighting colours stay readable.
-    fMatchIndicator = indicatorDefine(StraightBoxIndicator);
-    SendScintilla(SCI_INDICSETUNDER, static_cast<unsigned long>(fMatchIndicator), 1L);
-    SendScintilla(SCI_INDICSETOUTLINEALPHA, static_cast<unsigned long>(fMatchIndicator), 200L);
-
-    // The completion list keeps the provider's order (superglobals, server
-    // functions, PHP functions), shows 12 lines and closes on typing any of
-    // the characters that end a name.
-    SendScintilla(SCI_AUTOCSETSEPARATOR, static_cast<unsigned long>('\n'));
-    SendScintilla(SCI_AUTOCSETMAXHEIGHT, static_cast<unsigned long>(kCompletionLines));
-    SendScintilla(SCI_AUTOCSETORDER, static_cast<unsigned long>(SC_ORDER_CUSTOM));
-    SendScintilla(SCI_AUTOCSETIGNORECASE, 1UL);
-    SendScintilla(SCI_AUTOCSTOPS, 0UL, "()[]. ");
-    connect(this, qOverload<const char*, int>(&QsciScintillaBase::SCN_AUTOCSELECTION), this,
-            [this](const char* selection, int position) { onCompletionChosen(selection, position); });
-
-    connect(this, &QsciScintilla::linesChanged, this, [this] { updateMarginWidth(); });
     // The server's functions are fetched when the list first opens (and
     // again after the cache was invalidated).
     fProvider = [] {
@@ -91,8 +160,51 @@ TCodeEditor::TCodeEditor(QWidget* parent, TMode mode) : QsciScintilla(parent), f
         cache.Refresh();
         return cache.CompletionList();
     };
-    applyPalette();
-    updateMarginWidth();
+    ICodeEditorBackend::TCallbacks callbacks;
+    callbacks.Completions = [this] {
+        QStringList entries;
+        if (fProvider)
+            Guarded([&] { entries = fProvider(); }, this);
+        return entries;
+    };
+    callbacks.TextChanged = [this] { emit textChanged(); };
+    callbacks.ModificationChanged = [this](bool modified) { emit modificationChanged(modified); };
+    callbacks.CursorPositionChanged = [this](int line, int index) {
+        emit cursorPositionChanged(line, index);
+    };
+    if (const TCreateCodeEditor create = codeEditorModule())
+        fBackend.reset(create(this, mode == TMode::PHPPage, callbacks));
+    if (!fBackend)
+        fBackend = std::make_unique<TPlainBackend>(this, callbacks);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(fBackend->Widget());
+    setFocusProxy(fBackend->Widget());
+    // The engine's widget gets the clicks: with a custom context menu set on
+    // this widget, the request is passed on in this widget's coordinates.
+    fBackend->Widget()->installEventFilter(this);
+}
+
+bool TCodeEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ContextMenu && watched == fBackend->Widget() &&
+        contextMenuPolicy() == Qt::CustomContextMenu) {
+        const auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+        emit customContextMenuRequested(fBackend->Widget()->mapTo(this, menuEvent->pos()));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+TCodeEditor::~TCodeEditor()
+{
+    // The engine's widget goes first, while the backend it reports to lives.
+    delete fBackend->Widget();
+}
+
+QWidget* TCodeEditor::EditorWidget() const
+{
+    return fBackend->Widget();
 }
 
 void TCodeEditor::SetCompletionProvider(TCompletionProvider provider)
@@ -102,215 +214,203 @@ void TCodeEditor::SetCompletionProvider(TCompletionProvider provider)
 
 void TCodeEditor::ShowCompletion()
 {
-    QStringList entries;
-    if (!fProvider || !Guarded([&] { entries = fProvider(); }, this) || entries.isEmpty())
-        return;
-    const long pos = SendScintilla(SCI_GETCURRENTPOS);
-    long start = pos;
-    while (start > 0 && isWordByte(int(SendScintilla(SCI_GETCHARAT, static_cast<unsigned long>(start - 1)))))
-        --start;
-    // Entries never contain the separator; a stray line break would split one.
-    QStringList clean;
-    clean.reserve(entries.size());
-    for (const QString& e : entries)
-        clean << QString(e).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QByteArray list = clean.join(QLatin1Char('\n')).toUtf8();
-    SendScintilla(SCI_AUTOCSETSEPARATOR, static_cast<unsigned long>('\n'));
-    SendScintilla(SCI_AUTOCSHOW, static_cast<unsigned long>(pos - start), list.constData());
+    fBackend->ShowCompletion();
 }
 
-void TCodeEditor::onCompletionChosen(const char* selection, int position)
+void TCodeEditor::cancelList()
 {
-    // A signature entry inserts only the function's name.
-    const QString chosen = QString::fromUtf8(selection);
-    const qsizetype paren = chosen.indexOf(QLatin1Char('('));
-    if (paren <= 0 || chosen.startsWith(QLatin1Char('$')))
-        return;
-    SendScintilla(SCI_AUTOCCANCEL);
-    const long pos = SendScintilla(SCI_GETCURRENTPOS);
-    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(position), static_cast<long>(pos));
-    replaceSelectedText(chosen.left(paren));
-}
-
-void TCodeEditor::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Space && (event->modifiers() & Qt::ControlModifier)) {
-        ShowCompletion();
-        return;
-    }
-    QsciScintilla::keyPressEvent(event);
+    fBackend->CancelList();
 }
 
 void TCodeEditor::SetErrorLine(int line)
 {
-    if (line < 0 || line >= lines())
-        return;
-    markerAdd(line, fErrorBackground);
-    markerAdd(line, fErrorMarker);
+    fBackend->SetErrorLine(line);
 }
 
 void TCodeEditor::ClearErrorLines()
 {
-    markerDeleteAll(fErrorBackground);
-    markerDeleteAll(fErrorMarker);
+    fBackend->ClearErrorLines();
 }
 
 QList<int> TCodeEditor::ErrorLines() const
 {
-    QList<int> out;
-    for (int line = 0; line < lines(); ++line)
-        if (markersAtLine(line) & (1u << fErrorBackground))
-            out << line;
-    return out;
+    return fBackend->ErrorLines();
 }
 
 void TCodeEditor::SetShowLineNumbers(bool show)
 {
     fShowLineNumbers = show;
-    if (show) {
-        setMarginWidth(1, 14);
-        setFolding(BoxedTreeFoldStyle, 2);
-        setFoldMarginColors(palette().color(QPalette::Window), palette().color(QPalette::Window));
-    } else {
-        setMarginWidth(1, 0);
-        setMarginWidth(2, 0);
-    }
-    updateMarginWidth();
+    fBackend->SetShowLineNumbers(show);
+}
+
+int TCodeEditor::marginWidth(int margin) const
+{
+    return fBackend->MarginWidth(margin);
 }
 
 int TCodeEditor::HighlightMatches(const QString& text, bool regex, bool caseSensitive, bool wholeWords)
 {
-    ClearMatchHighlights();
-    if (text.isEmpty())
-        return 0;
-    const QByteArray needle = text.toUtf8();
-    const long length = SendScintilla(SCI_GETLENGTH);
-    int flags = 0;
-    if (regex)
-        flags |= SCFIND_REGEXP;
-    if (caseSensitive)
-        flags |= SCFIND_MATCHCASE;
-    if (wholeWords)
-        flags |= SCFIND_WHOLEWORD;
-    // The target is the editor's own search state: findFirst/findNext keep
-    // theirs elsewhere, and the caret and selection are not touched here.
-    const long oldStart = SendScintilla(SCI_GETTARGETSTART), oldEnd = SendScintilla(SCI_GETTARGETEND);
-    SendScintilla(SCI_SETSEARCHFLAGS, static_cast<unsigned long>(flags));
-    SendScintilla(SCI_SETINDICATORCURRENT, static_cast<unsigned long>(fMatchIndicator));
-    int count = 0;
-    long from = 0;
-    while (from <= length) {
-        SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(from), length);
-        const long found =
-            SendScintilla(SCI_SEARCHINTARGET, static_cast<unsigned long>(needle.size()), needle.constData());
-        if (found < 0)
-            break;
-        const long end = SendScintilla(SCI_GETTARGETEND);
-        if (end > found) {
-            SendScintilla(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(found), end - found);
-            ++count;
-        }
-        // An empty match (a pattern such as "x*") must still move on.
-        from = end > found ? end : found + 1;
-    }
-    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(oldStart), oldEnd);
-    return count;
+    return fBackend->HighlightMatches(text, regex, caseSensitive, wholeWords);
 }
 
 void TCodeEditor::ClearMatchHighlights()
 {
-    SendScintilla(SCI_SETINDICATORCURRENT, static_cast<unsigned long>(fMatchIndicator));
-    SendScintilla(SCI_INDICATORCLEARRANGE, 0UL, SendScintilla(SCI_GETLENGTH));
+    fBackend->ClearMatchHighlights();
 }
 
 QList<QPair<int, int>> TCodeEditor::MatchHighlights() const
 {
-    QList<QPair<int, int>> out;
-    const long length = SendScintilla(SCI_GETLENGTH);
-    const auto indicator = static_cast<unsigned long>(fMatchIndicator);
-    long pos = 0;
-    while (pos < length) {
-        const long end = SendScintilla(SCI_INDICATOREND, indicator, pos);
-        if (end <= pos)
-            break;
-        if (SendScintilla(SCI_INDICATORVALUEAT, indicator, pos) != 0)
-            out << qMakePair(int(pos), int(end - pos));
-        pos = end;
-    }
-    return out;
+    return fBackend->MatchHighlights();
 }
 
-void TCodeEditor::changeEvent(QEvent* event)
+QString TCodeEditor::ToHTML(const QString& title) const
 {
-    QsciScintilla::changeEvent(event);
-    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) && !fApplyingPalette)
-        applyPalette();
+    return fBackend->ToHTML(title);
 }
 
-void TCodeEditor::applyPalette()
+QString TCodeEditor::text() const
 {
-    fApplyingPalette = true;
-    const QPalette pal = palette();
-    const QColor base = pal.color(QPalette::Base);
-    const QColor text = pal.color(QPalette::Text);
-    const bool dark = base.lightnessF() < 0.5;
-    const TStyleColours c = coloursFor(dark);
-
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fLexer->setDefaultFont(font);
-    fLexer->setFont(font, -1);
-    fLexer->setDefaultPaper(base);
-    fLexer->setPaper(base, -1);
-    fLexer->setDefaultColor(text);
-    fLexer->setColor(text, -1);
-
-    using L = QsciLexerHTML;
-    fLexer->setColor(c.Keyword, L::PHPKeyword);
-    for (int s : {L::PHPDoubleQuotedString, L::PHPSingleQuotedString})
-        fLexer->setColor(c.String, s);
-    for (int s : {L::PHPComment, L::PHPCommentLine})
-        fLexer->setColor(c.Comment, s);
-    fLexer->setColor(c.Number, L::PHPNumber);
-    for (int s : {L::PHPVariable, L::PHPDoubleQuotedVariable})
-        fLexer->setColor(c.Variable, s);
-    if (fMode == TMode::PHPPage) {
-        for (int s : {L::Tag, L::UnknownTag, L::PHPStart})
-            fLexer->setColor(c.Tag, s);
-        fLexer->setColor(c.Keyword, L::Attribute);
-        for (int s : {L::HTMLDoubleQuotedString, L::HTMLSingleQuotedString})
-            fLexer->setColor(c.String, s);
-        fLexer->setColor(c.Comment, L::HTMLComment);
-    }
-
-    setPaper(base);
-    setColor(text);
-    setCaretForegroundColor(text);
-    setSelectionBackgroundColor(pal.color(QPalette::Highlight));
-    setSelectionForegroundColor(pal.color(QPalette::HighlightedText));
-    const QColor margin = pal.color(QPalette::Window);
-    setMarginsBackgroundColor(margin);
-    setMarginsForegroundColor(pal.color(QPalette::WindowText));
-    setFoldMarginColors(margin, margin);
-    setMatchedBraceBackgroundColor(dark ? QColor(0x3a, 0x5f, 0x3a) : QColor(0xc0, 0xff, 0xc0));
-    setMatchedBraceForegroundColor(text);
-    setUnmatchedBraceForegroundColor(dark ? QColor(0xff, 0x70, 0x70) : QColor(0xc0, 0x00, 0x00));
-    const QColor errorTint = dark ? QColor(0x5a, 0x20, 0x20) : QColor(0xff, 0xc0, 0xc0);
-    setMarkerBackgroundColor(errorTint, fErrorBackground);
-    setMarkerBackgroundColor(QColor(0xc0, 0x00, 0x00), fErrorMarker);
-    setMarkerForegroundColor(QColor(0xc0, 0x00, 0x00), fErrorMarker);
-    // The colour's alpha is the fill's transparency.
-    setIndicatorForegroundColor(dark ? QColor(0xd0, 0xa0, 0x30, 90) : QColor(0xff, 0xb0, 0x00, 90),
-                                fMatchIndicator);
-    fLexer->refreshProperties();
-    recolor();
-    fApplyingPalette = false;
+    return fBackend->Text();
+}
+QString TCodeEditor::text(int line) const
+{
+    return fBackend->LineText(line);
+}
+void TCodeEditor::setText(const QString& text)
+{
+    fBackend->SetText(text);
+}
+void TCodeEditor::insert(const QString& text)
+{
+    fBackend->Insert(text);
 }
 
-void TCodeEditor::updateMarginWidth()
+void TCodeEditor::append(const QString& text)
 {
-    if (!fShowLineNumbers) {
-        setMarginWidth(0, 0);
-        return;
-    }
-    setMarginWidth(0, QStringLiteral("0%1").arg(qMax(lines(), 99)));
+    fBackend->Append(text);
+}
+int TCodeEditor::lines() const
+{
+    return fBackend->Lines();
+}
+bool TCodeEditor::isModified() const
+{
+    return fBackend->IsModified();
+}
+void TCodeEditor::setModified(bool modified)
+{
+    fBackend->SetModified(modified);
+}
+bool TCodeEditor::isReadOnly() const
+{
+    return fBackend->IsReadOnly();
+}
+void TCodeEditor::setReadOnly(bool readOnly)
+{
+    fBackend->SetReadOnly(readOnly);
+}
+bool TCodeEditor::overwriteMode() const
+{
+    return fBackend->OverwriteMode();
+}
+void TCodeEditor::getCursorPosition(int* line, int* index) const
+{
+    fBackend->GetCursorPosition(line, index);
+}
+void TCodeEditor::setCursorPosition(int line, int index)
+{
+    fBackend->SetCursorPosition(line, index);
+}
+bool TCodeEditor::hasSelectedText() const
+{
+    return fBackend->HasSelectedText();
+}
+QString TCodeEditor::selectedText() const
+{
+    return fBackend->SelectedText();
+}
+void TCodeEditor::getSelection(int* lineFrom, int* indexFrom, int* lineTo, int* indexTo) const
+{
+    fBackend->GetSelection(lineFrom, indexFrom, lineTo, indexTo);
+}
+void TCodeEditor::selectAll(bool select)
+{
+    fBackend->SelectAll(select);
+}
+void TCodeEditor::replaceSelectedText(const QString& text)
+{
+    fBackend->ReplaceSelectedText(text);
+}
+bool TCodeEditor::findFirst(const QString& expression, bool regex, bool caseSensitive, bool wholeWords,
+                            bool wrap, bool forward, int line, int index)
+{
+    return fBackend->FindFirst(expression, regex, caseSensitive, wholeWords, wrap, forward, line, index);
+}
+bool TCodeEditor::findNext()
+{
+    return fBackend->FindNext();
+}
+void TCodeEditor::replace(const QString& with)
+{
+    fBackend->Replace(with);
+}
+int TCodeEditor::firstVisibleLine() const
+{
+    return fBackend->FirstVisibleLine();
+}
+void TCodeEditor::setFirstVisibleLine(int line)
+{
+    fBackend->SetFirstVisibleLine(line);
+}
+void TCodeEditor::ensureLineVisible(int line)
+{
+    fBackend->EnsureLineVisible(line);
+}
+int TCodeEditor::tabWidth() const
+{
+    return fBackend->TabWidth();
+}
+void TCodeEditor::setTabWidth(int width)
+{
+    fBackend->SetTabWidth(width);
+}
+void TCodeEditor::setIndentationWidth(int width)
+{
+    fBackend->SetIndentationWidth(width);
+}
+bool TCodeEditor::whitespaceVisible() const
+{
+    return fBackend->WhitespaceVisible();
+}
+void TCodeEditor::setWhitespaceVisible(bool visible)
+{
+    fBackend->SetWhitespaceVisible(visible);
+}
+void TCodeEditor::undo()
+{
+    fBackend->Undo();
+}
+void TCodeEditor::redo()
+{
+    fBackend->Redo();
+}
+void TCodeEditor::cut()
+{
+    fBackend->Cut();
+}
+void TCodeEditor::copy()
+{
+    fBackend->Copy();
+}
+void TCodeEditor::paste()
+{
+    fBackend->Paste();
+}
+void TCodeEditor::beginUndoAction()
+{
+    fBackend->BeginUndoAction();
+}
+void TCodeEditor::endUndoAction()
+{
+    fBackend->EndUndoAction();
 }

@@ -46,8 +46,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <Qsci/qscilexer.h>
-
 #include <algorithm>
 #include <chrono>
 
@@ -73,11 +71,6 @@ QString objectLocation(int id)
         throw std::runtime_error(
             QCoreApplication::translate("TfrmScriptEditor", "Not connected").toStdString());
     return p->GetLocation(THVTID(id));
-}
-
-QString htmlColor(const QColor& c)
-{
-    return c.name(QColor::HexRgb);
 }
 
 } // namespace
@@ -272,20 +265,20 @@ TfrmScriptEditor::TfrmScriptEditor(QWidget* parent) : QWidget(parent)
         entries = TFunctionCache::instance().CompletionList();
         return entries;
     });
-    connect(actUndo, &QAction::triggered, edScript, &QsciScintilla::undo);
-    connect(actRedo, &QAction::triggered, edScript, &QsciScintilla::redo);
+    connect(actUndo, &QAction::triggered, edScript, &TCodeEditor::undo);
+    connect(actRedo, &QAction::triggered, edScript, &TCodeEditor::redo);
     connect(actFunctionList, &QAction::triggered, edScript, &TCodeEditor::ShowCompletion);
-    connect(edScript, &QsciScintilla::modificationChanged, this, [this] { updateActions(); });
-    connect(edScript, &QsciScintilla::cursorPositionChanged, this, [this] { updateStatus(); });
+    connect(edScript, &TCodeEditor::modificationChanged, this, [this] { updateActions(); });
+    connect(edScript, &TCodeEditor::cursorPositionChanged, this, [this] { updateStatus(); });
     edScript->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(edScript, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         QMenu menu(this);
         menu.addAction(actUndo);
         menu.addAction(actRedo);
         menu.addSeparator();
-        menu.addAction(tr("Cut"), edScript, &QsciScintilla::cut)->setEnabled(edScript->hasSelectedText());
-        menu.addAction(tr("Copy"), edScript, &QsciScintilla::copy)->setEnabled(edScript->hasSelectedText());
-        menu.addAction(tr("Paste"), edScript, &QsciScintilla::paste)
+        menu.addAction(tr("Cut"), edScript, &TCodeEditor::cut)->setEnabled(edScript->hasSelectedText());
+        menu.addAction(tr("Copy"), edScript, &TCodeEditor::copy)->setEnabled(edScript->hasSelectedText());
+        menu.addAction(tr("Paste"), edScript, &TCodeEditor::paste)
             ->setEnabled(!QApplication::clipboard()->text().isEmpty());
         menu.addAction(tr("Select All"), edScript, [this] { edScript->selectAll(); });
         menu.addSeparator();
@@ -354,7 +347,7 @@ TfrmScriptEditor::TfrmScriptEditor(QWidget* parent) : QWidget(parent)
     tmrMatches->setSingleShot(true);
     tmrMatches->setInterval(0);
     connect(tmrMatches, &QTimer::timeout, this, [this] { updateMatchHighlights(); });
-    connect(edScript, &QsciScintilla::textChanged, this, [this] {
+    connect(edScript, &TCodeEditor::textChanged, this, [this] {
         if (!pnlSearch->isHidden())
             tmrMatches->start();
     });
@@ -604,33 +597,7 @@ void TfrmScriptEditor::ExportToHTML()
     if (!SaveFileQuery(tr("Export to HTML"), tr("HTML files (*.html *.htm)"), fileName, this))
         return;
     // The editor's own colours, one span per run of one style.
-    edScript->SendScintilla(QsciScintilla::SCI_COLOURISE, 0, -1);
-    const QByteArray bytes = edScript->text().toUtf8();
-    QsciLexer* lexer = edScript->lexer();
-    QString html = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>") +
-                   edScript->windowTitle().toHtmlEscaped() +
-                   QStringLiteral("</title></head>\n<body style=\"background:%1\"><pre style=\"font-family:"
-                                  "monospace\">")
-                       .arg(htmlColor(lexer ? lexer->defaultPaper() : QColor(Qt::white)));
-    int start = 0;
-    int style = bytes.isEmpty() ? 0 : int(edScript->SendScintilla(QsciScintilla::SCI_GETSTYLEAT, 0));
-    auto flush = [&](int end) {
-        if (end <= start)
-            return;
-        const QString run = QString::fromUtf8(bytes.mid(start, end - start)).toHtmlEscaped();
-        const QColor color = lexer ? lexer->color(style) : QColor(Qt::black);
-        html += QStringLiteral("<span style=\"color:%1\">%2</span>").arg(htmlColor(color), run);
-        start = end;
-    };
-    for (int i = 0; i < bytes.size(); ++i) {
-        const int s = int(edScript->SendScintilla(QsciScintilla::SCI_GETSTYLEAT, i));
-        if (s != style) {
-            flush(i);
-            style = s;
-        }
-    }
-    flush(int(bytes.size()));
-    html += QStringLiteral("</pre></body></html>\n");
+    const QString html = edScript->ToHTML(edScript->windowTitle());
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error(tr("Cannot write %1: %2").arg(fileName, file.errorString()).toStdString());
@@ -1073,8 +1040,7 @@ void TfrmScriptEditor::ApplySettings(const TScriptEditorSettings& settings)
     edScript->setTabWidth(settings.TabWidth);
     edScript->setIndentationWidth(settings.TabWidth);
     edScript->SetShowLineNumbers(settings.ShowLineNumbers);
-    edScript->setWhitespaceVisibility(settings.ShowSpecialChars ? QsciScintilla::WsVisible
-                                                                : QsciScintilla::WsInvisible);
+    edScript->setWhitespaceVisible(settings.ShowSpecialChars);
 }
 
 // ---- messages and status ----

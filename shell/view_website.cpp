@@ -46,14 +46,7 @@ const char* const kDisableSandboxVariable = "QTWEBENGINE_DISABLE_SANDBOX";
 
 QString findModule()
 {
-    const QString dir = QCoreApplication::applicationDirPath();
-    const QString name = QLatin1String(kEmbeddedBrowserModule);
-    for (const QString& path :
-         {dir + QLatin1Char('/') + name, dir + QStringLiteral("/../" HVT_WEBENGINE_MODULE_DIR "/") + name}) {
-        if (QFileInfo(path).isFile())
-            return QFileInfo(path).canonicalFilePath();
-    }
-    return {};
+    return ProgramModulePath(QLatin1String(kEmbeddedBrowserModule));
 }
 
 TCreateEmbeddedBrowser loadModule(const QString& path, QString* error)

@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -132,6 +133,17 @@ QString VendorPrivacyURL()
 QString VendorHomeURL()
 {
     return QStringLiteral("https://www.halvetra.com/");
+}
+
+QString ProgramModulePath(const QString& fileName)
+{
+    const QString dir = QCoreApplication::applicationDirPath();
+    for (const QString& path :
+         {dir + QLatin1Char('/') + fileName, dir + QStringLiteral("/../" HVT_MODULE_DIR "/") + fileName}) {
+        if (QFileInfo(path).isFile())
+            return QFileInfo(path).canonicalFilePath();
+    }
+    return {};
 }
 
 QString DashboardDesignerPath()

@@ -18,6 +18,12 @@ bool OpenURLOrTell(const QString& url);
 bool StartDetached(const QString& program, const QStringList& arguments,
                    const QString& workingDirectory = {});
 
+// A module of this program (a shared object loaded when a feature is first
+// used, so that its libraries are not loaded at every start): beside the
+// program (the build tree) or in the program's library folder (installed).
+// Empty when it is in neither.
+QString ProgramModulePath(const QString& fileName);
+
 // The dashboard designer, a program of its own that must be installed beside
 // the console (in the program's folder).
 QString DashboardDesignerPath();

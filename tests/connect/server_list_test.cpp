@@ -1,5 +1,6 @@
 #include "tests/connect/connect_test_support.h"
 
+#include "connect/keyring_module.h"
 #include "core/json_bounded.h"
 
 #include <QDir>
@@ -264,6 +265,14 @@ TEST_F(ConnectFixture, LegacyPasswordStaysUntilAKeyringTakesIt)
     EXPECT_FALSE(storedText(settingsFile()).contains(b64));
     EXPECT_EQ(keyring.entries().value(QStringLiteral("u@h:1")), QStringLiteral("gehéim"));
     EXPECT_EQ(list.Password(0), QStringLiteral("gehéim"));
+}
+
+// The keyring module is built beside the program and hands out a backend (its
+// operations need a keyring service, which the tests do not have).
+TEST(KeyringModule, LoadsBesideTheProgram)
+{
+    const std::unique_ptr<IKeyringBackend> backend(LoadKeyringBackend(QStringLiteral("test")));
+    EXPECT_NE(backend, nullptr);
 }
 
 // Without a session bus the real keyring is unavailable and never touched;

@@ -96,6 +96,11 @@ TEST_F(VariableViewsTest, WatchFollowsUpdatesAndWritesEachType)
     EXPECT_FALSE(wb.History().back().Changed);
     EXPECT_EQ(wb.lvHistory->topLevelItem(2)->foreground(1).color(),
               wb.lvHistory->palette().color(QPalette::Disabled, QPalette::Text));
+    // The history chart is the charts module's: shown for a boolean.
+    const auto* chart = wb.findChild<QWidget*>(QStringLiteral("chHistory"));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_STREQ(chart->metaObject()->className(), "QChartView");
+    EXPECT_FALSE(chart->isHidden());
     calls();
 
     // Integer without a profile: typed, no stepper; a bad number sends nothing.
@@ -114,6 +119,7 @@ TEST_F(VariableViewsTest, WatchFollowsUpdatesAndWritesEachType)
     // String: the text as it is.
     TfrmWatch ws;
     ws.OpenObject(THVTID(s));
+    EXPECT_TRUE(ws.findChild<QWidget*>(QStringLiteral("chHistory"))->isHidden()); // text has no chart
     ws.edValue->setText("hello world");
     ws.Write();
     EXPECT_EQ(calls(),

@@ -1,10 +1,13 @@
-// The shared PHP code editor: the completion list (order, height, what a
-// chosen signature inserts), error lines, colours that follow a dark palette
-// and the marks of every search match.
+// The shared PHP code editor: its engine comes from the code editor module;
+// the completion list (order, height, what a chosen signature inserts),
+// error lines, colours that follow a dark palette and the marks of every
+// search match.
 #include "script/code_editor.h"
+#include "script/code_editor_backend.h"
 #include "script/function_cache.h"
 
 #include <Qsci/qscilexerhtml.h>
+#include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -13,7 +16,14 @@
 
 namespace {
 
-QString currentCompletion(TCodeEditor& e)
+// The module's editing engine inside the editor (null if the editor fell
+// back to a plain text box).
+QsciScintilla* engine(TCodeEditor& e)
+{
+    return qobject_cast<QsciScintilla*>(e.EditorWidget());
+}
+
+QString currentCompletion(QsciScintilla& e)
 {
     QByteArray buffer(512, '\0');
     e.SendScintilla(QsciScintillaBase::SCI_AUTOCGETCURRENTTEXT, 0UL, buffer.data());
@@ -27,6 +37,8 @@ TEST(CodeEditor, CompletionOffersTheProviderListAndInsertsOnlyTheName)
     TCodeEditor e;
     e.resize(600, 400);
     e.show();
+    QsciScintilla* sci = engine(e);
+    ASSERT_NE(sci, nullptr) << "the code editor module was not loaded";
     const QStringList entries =
         TFunctionCache::SuperGlobals() + QStringList{"zeta(a: Integer): Boolean",
                                                      "array_chunk(array: Array, size: Integer, "
@@ -35,19 +47,19 @@ TEST(CodeEditor, CompletionOffersTheProviderListAndInsertsOnlyTheName)
     e.setText("$x = array_c");
     e.setCursorPosition(0, 12);
     QKeyEvent ctrlSpace(QEvent::KeyPress, Qt::Key_Space, Qt::ControlModifier);
-    QApplication::sendEvent(&e, &ctrlSpace);
-    ASSERT_TRUE(e.SendScintilla(QsciScintillaBase::SCI_AUTOCACTIVE));
-    EXPECT_EQ(e.SendScintilla(QsciScintillaBase::SCI_AUTOCGETMAXHEIGHT), TCodeEditor::kCompletionLines);
-    EXPECT_EQ(currentCompletion(e), entries.last()) << "the typed prefix selects, the order stays";
-    e.SendScintilla(QsciScintillaBase::SCI_AUTOCCOMPLETE);
+    QApplication::sendEvent(e.focusProxy(), &ctrlSpace); // the engine has the keyboard
+    ASSERT_TRUE(sci->SendScintilla(QsciScintillaBase::SCI_AUTOCACTIVE));
+    EXPECT_EQ(sci->SendScintilla(QsciScintillaBase::SCI_AUTOCGETMAXHEIGHT), kCodeCompletionLines);
+    EXPECT_EQ(currentCompletion(*sci), entries.last()) << "the typed prefix selects, the order stays";
+    sci->SendScintilla(QsciScintillaBase::SCI_AUTOCCOMPLETE);
     EXPECT_EQ(e.text(), "$x = array_chunk");
 
     // A superglobal is inserted whole.
     e.setText("$_HVT['TA");
     e.setCursorPosition(0, 9);
     e.ShowCompletion();
-    EXPECT_EQ(currentCompletion(e), "$_HVT['TARGET']");
-    e.SendScintilla(QsciScintillaBase::SCI_AUTOCCOMPLETE);
+    EXPECT_EQ(currentCompletion(*sci), "$_HVT['TARGET']");
+    sci->SendScintilla(QsciScintillaBase::SCI_AUTOCCOMPLETE);
     EXPECT_EQ(e.text(), "$_HVT['TARGET']");
 }
 
@@ -69,7 +81,8 @@ TEST(CodeEditor, ColoursFollowADarkPalette)
     dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
     dark.setColor(QPalette::Text, QColor(0xdd, 0xdd, 0xdd));
     e.setPalette(dark);
-    auto* lexer = qobject_cast<QsciLexerHTML*>(e.lexer());
+    ASSERT_NE(engine(e), nullptr);
+    auto* lexer = qobject_cast<QsciLexerHTML*>(engine(e)->lexer());
     ASSERT_NE(lexer, nullptr);
     EXPECT_EQ(lexer->paper(QsciLexerHTML::PHPDefault), QColor(0x1e, 0x1e, 0x1e));
     EXPECT_EQ(lexer->color(QsciLexerHTML::PHPDefault), QColor(0xdd, 0xdd, 0xdd));

@@ -36,8 +36,6 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include <Qsci/qsciscintilla.h>
-
 #include <memory>
 
 using namespace hvt::script;
@@ -469,7 +467,7 @@ TEST_F(ScriptEditorTest, SettingsDialogStoresAndAppliesToOpenEditors)
         EXPECT_EQ(view->Editor()->tabWidth(), 8);
         for (int margin : {0, 1, 2})
             EXPECT_EQ(view->Editor()->marginWidth(margin), 0) << margin;
-        EXPECT_EQ(view->Editor()->whitespaceVisibility(), QsciScintilla::WsVisible);
+        EXPECT_TRUE(view->Editor()->whitespaceVisible());
         // The open text keeps its annotations until it is loaded again.
         EXPECT_EQ(view->Editor()->text(), annotated);
     }
