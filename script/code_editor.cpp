@@ -187,13 +187,19 @@ TCodeEditor::TCodeEditor(QWidget* parent, TMode mode) : QWidget(parent)
 
 bool TCodeEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::ContextMenu && watched == fBackend->Widget() &&
-        contextMenuPolicy() == Qt::CustomContextMenu) {
-        const auto* menuEvent = static_cast<QContextMenuEvent*>(event);
-        emit customContextMenuRequested(fBackend->Widget()->mapTo(this, menuEvent->pos()));
+    if (event->type() != QEvent::ContextMenu || watched != fBackend->Widget())
+        return QWidget::eventFilter(watched, event);
+    switch (contextMenuPolicy()) {
+    case Qt::CustomContextMenu:
+        emit customContextMenuRequested(
+            fBackend->Widget()->mapTo(this, static_cast<QContextMenuEvent*>(event)->pos()));
         return true;
+    case Qt::NoContextMenu:
+    case Qt::PreventContextMenu:
+        return true;
+    default:
+        return false; // the engine's own menu
     }
-    return QWidget::eventFilter(watched, event);
 }
 
 TCodeEditor::~TCodeEditor()

@@ -10,6 +10,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 
 #include <gtest/gtest.h>
@@ -128,4 +129,22 @@ TEST(CodeEditor, EveryMatchIsMarkedWithTheSearchOptions)
     EXPECT_FALSE(e.hasSelectedText());
     e.ClearMatchHighlights();
     EXPECT_TRUE(e.MatchHighlights().isEmpty());
+}
+
+// The engine's widget gets the clicks: a custom context menu set on the
+// editor is asked for in the editor's coordinates; with none set, none opens.
+TEST(CodeEditor, CustomContextMenuIsAskedOfTheEditor)
+{
+    TCodeEditor e;
+    e.resize(400, 300);
+    QList<QPoint> asked;
+    QObject::connect(&e, &QWidget::customContextMenuRequested, &e, [&](const QPoint& pos) { asked << pos; });
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(30, 40), QPoint(130, 140));
+    e.setContextMenuPolicy(Qt::CustomContextMenu);
+    QApplication::sendEvent(e.EditorWidget(), &click);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first(), e.EditorWidget()->mapTo(&e, QPoint(30, 40)));
+    e.setContextMenuPolicy(Qt::NoContextMenu);
+    QApplication::sendEvent(e.EditorWidget(), &click);
+    EXPECT_EQ(asked.size(), 1);
 }
