@@ -7,13 +7,14 @@
 #   - the peak resident memory of the cli and the console against the
 #     figures measured before their memory moved to huge pages (goal: at
 #     most 110%).
-# The three programs run in turn (cli, floor, console, cli, ...) so that all
-# see the same machine state. Each program's time runs from just before
+# The three programs run in turn, in an order that turns each round, so
+# that all see the same machine state. Each program's time runs from just before
 # /usr/bin/time is started: to its exit for the cli and the floor, to the wall
 # clock its "startup: first-paint" line reports for the console. Peaks and
 # CPU times come from /usr/bin/time.
 #
 # Environment: RUNS (per program, default 7), OBJECTS (default 65535),
+# SETTLE_MS (a pause between two programs, default none),
 # BUILD_DIR (default build/bench-startup), BIN (a folder with prebuilt
 # halvetra-cli, hvt-bench-floor, halvetra-console and halvetra-demo-server:
 # skips the build), JOBS (default 2), BASE_CLI_KB and BASE_CONSOLE_KB (the
@@ -67,7 +68,18 @@ run_console() {
 CLI=("$BIN/halvetra-cli" --port "$PORT" stats)
 FLOOR=("$BIN/hvt-bench-floor" --port "$PORT")
 
-# One warm-up each, then in turn.
+# One warm-up each, then in turn. The order turns each round (cli, floor,
+# console; floor, console, cli; console, cli, floor), so that each program
+# follows each of the others equally often: the floor's half-second load of
+# well over 100 MB leaves the machine busier (memory being freed and pages
+# compacted) than the others do, and a fixed order would hand that to one
+# program every time. SETTLE_MS (default 0) may pass between two programs;
+# note that on this kind of virtual machine a pause makes the next program
+# slower, not faster (its processors wake from idle).
+run_cli() { OUT=$TMP/cli.ms run_timed "${CLI[@]}"; cp "$TMP/last.out" "$TMP/cli.out"; }
+run_floor() { OUT=$TMP/floor.ms run_timed "${FLOOR[@]}"; }
+run_console_timed() { OUT=$TMP/console.ms run_console; }
+settle() { [ "${SETTLE_MS:-0}" -gt 0 ] && sleep "$(awk -v ms="$SETTLE_MS" 'BEGIN { print ms / 1000 }')" || true; }
 OUT=/dev/null
 run_timed "${CLI[@]}"
 run_timed "${FLOOR[@]}"
@@ -76,11 +88,12 @@ OUT=$TMP/warm.ms run_console
 : >"$TMP/floor.ms"
 : >"$TMP/console.ms"
 : >"$TMP/steps"
-for _ in $(seq 1 "$RUNS"); do
-  OUT=$TMP/cli.ms run_timed "${CLI[@]}"
-  cp "$TMP/last.out" "$TMP/cli.out"
-  OUT=$TMP/floor.ms run_timed "${FLOOR[@]}"
-  OUT=$TMP/console.ms run_console
+ORDER=(run_cli run_floor run_console_timed)
+for round in $(seq 0 $((RUNS - 1))); do
+  for k in 0 1 2; do
+    settle
+    "${ORDER[$(((round + k) % 3))]}"
+  done
 done
 
 CLI_MS=$(median "$TMP/cli.ms" 1)
