@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QLibrary>
 
 namespace {
 
@@ -119,20 +118,10 @@ std::function<void(const QString&)> gNotice;
 
 IKeyringBackend* LoadKeyringBackend(const QString& service)
 {
-    const QString path = ProgramModulePath(QLatin1String(kKeyringModule));
-    if (path.isEmpty()) {
-        qWarning("The keyring module %s was not found beside the program", kKeyringModule);
-        return nullptr;
-    }
-    QLibrary module(path);
-    // The keyring library keeps D-Bus objects alive: never unloaded.
-    module.setLoadHints(QLibrary::PreventUnloadHint);
-    const auto create = reinterpret_cast<TCreateKeyringBackend>(module.resolve(kCreateKeyringBackendSymbol));
-    if (!create) {
-        qWarning("The keyring module could not be loaded: %s", qPrintable(module.errorString()));
-        return nullptr;
-    }
-    return create(service);
+    // The keyring library keeps D-Bus objects alive: the module stays loaded.
+    const auto create = reinterpret_cast<TCreateKeyringBackend>(
+        ProgramModuleSymbol(kKeyringModule, kCreateKeyringBackendSymbol));
+    return create ? create(service) : nullptr;
 }
 
 std::unique_ptr<IPasswordStore> CreateSystemPasswordStore()

@@ -11,7 +11,6 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLibrary>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -49,19 +48,12 @@ const TChartsModule& chartsModule()
 {
     static const TChartsModule module = [] {
         TChartsModule found;
-        const QString path = ProgramModulePath(QLatin1String(kChartsModule));
-        if (path.isEmpty()) {
-            qWarning("The charts module %s was not found beside the program", kChartsModule);
-            return found;
-        }
-        QLibrary library(path);
-        library.setLoadHints(QLibrary::PreventUnloadHint); // its widgets live on
-        found.Create = reinterpret_cast<TCreateHistoryChart>(library.resolve(kCreateHistoryChartSymbol));
-        found.Draw = reinterpret_cast<TDrawHistoryChart>(library.resolve(kDrawHistoryChartSymbol));
-        if (!found.Create || !found.Draw) {
-            qWarning("The charts module could not be loaded: %s", qPrintable(library.errorString()));
+        found.Create = reinterpret_cast<TCreateHistoryChart>(
+            ProgramModuleSymbol(kChartsModule, kCreateHistoryChartSymbol));
+        found.Draw =
+            reinterpret_cast<TDrawHistoryChart>(ProgramModuleSymbol(kChartsModule, kDrawHistoryChartSymbol));
+        if (!found.Create || !found.Draw)
             found = {};
-        }
         return found;
     }();
     return module;

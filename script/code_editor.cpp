@@ -6,7 +6,6 @@
 #include "viewkit/platform.h"
 
 #include <QContextMenuEvent>
-#include <QLibrary>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QVBoxLayout>
@@ -16,19 +15,8 @@ namespace {
 // Loaded with the first editor, once.
 TCreateCodeEditor codeEditorModule()
 {
-    static const TCreateCodeEditor create = []() -> TCreateCodeEditor {
-        const QString path = ProgramModulePath(QLatin1String(kCodeEditorModule));
-        if (path.isEmpty()) {
-            qWarning("The code editor module %s was not found beside the program", kCodeEditorModule);
-            return nullptr;
-        }
-        QLibrary library(path);
-        library.setLoadHints(QLibrary::PreventUnloadHint); // its widgets live on
-        const auto found = reinterpret_cast<TCreateCodeEditor>(library.resolve(kCreateCodeEditorSymbol));
-        if (!found)
-            qWarning("The code editor module could not be loaded: %s", qPrintable(library.errorString()));
-        return found;
-    }();
+    static const auto create =
+        reinterpret_cast<TCreateCodeEditor>(ProgramModuleSymbol(kCodeEditorModule, kCreateCodeEditorSymbol));
     return create;
 }
 

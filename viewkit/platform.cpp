@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -144,6 +145,21 @@ QString ProgramModulePath(const QString& fileName)
             return QFileInfo(path).canonicalFilePath();
     }
     return {};
+}
+
+void* ProgramModuleSymbol(const char* fileName, const char* symbol)
+{
+    const QString path = ProgramModulePath(QString::fromUtf8(fileName));
+    if (path.isEmpty()) {
+        qWarning("The module %s was not found beside the program", fileName);
+        return nullptr;
+    }
+    QLibrary module(path);
+    module.setLoadHints(QLibrary::PreventUnloadHint);
+    const QFunctionPointer entry = module.resolve(symbol);
+    if (!entry)
+        qWarning("The module %s could not be loaded: %s", fileName, qPrintable(module.errorString()));
+    return reinterpret_cast<void*>(entry);
 }
 
 QString DashboardDesignerPath()

@@ -23,6 +23,10 @@ bool StartDetached(const QString& program, const QStringList& arguments,
 // program (the build tree) or in the program's library folder (installed).
 // Empty when it is in neither.
 QString ProgramModulePath(const QString& fileName);
+// The entry point `symbol` of the module `fileName`, loaded once and never
+// unloaded (its objects live on); null, with a warning that says why, when
+// the module is missing or broken.
+void* ProgramModuleSymbol(const char* fileName, const char* symbol);
 
 // The dashboard designer, a program of its own that must be installed beside
 // the console (in the program's folder).

@@ -16,20 +16,31 @@ TEST(ProcessAllocator, OnlyAPreparedThreadStartsOnHugePages)
 {
     if (!hvt::HugePagesEnabled())
         GTEST_SKIP() << "transparent huge pages are off";
-    // Both threads hold their memory until both have looked, so neither can
-    // be handed the other's returned segment.
-    std::barrier allocated(2);
+    // The plain thread takes its memory before the other prepares (a thread
+    // taking its first segment while another prepares may get large pages
+    // too), and both hold their memory until both have looked, so neither
+    // can be handed the other's returned segment.
+    std::barrier step(2);
     std::array<bool, 2> onHugePages{};
-    auto run = [&](int index, bool prepare) {
-        if (prepare)
-            hvt::PrepareBulkAllocationThread();
+    auto allocate = [] {
         std::vector<std::unique_ptr<char[]>> blocks;
         blocks.reserve(1000);
         for (int i = 0; i < 1000; ++i)
             blocks.push_back(std::make_unique<char[]>(64));
-        allocated.arrive_and_wait();
+        return blocks;
+    };
+    auto run = [&](int index, bool prepare) {
+        std::vector<std::unique_ptr<char[]>> blocks;
+        if (!prepare)
+            blocks = allocate();
+        step.arrive_and_wait();
+        if (prepare) {
+            hvt::PrepareBulkAllocationThread();
+            blocks = allocate();
+        }
+        step.arrive_and_wait();
         onHugePages[index] = hvt::maps::Advised(blocks.front().get());
-        allocated.arrive_and_wait();
+        step.arrive_and_wait();
     };
     std::thread plain(run, 0, false);
     std::thread bulk(run, 1, true);
