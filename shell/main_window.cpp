@@ -507,8 +507,16 @@ void TfrmMain::prepareStartViews()
     for (const QString& id : {QString(kViewWelcome), QString(kViewMessages)}) {
         const TView* kind = TViewHandler::instance().FindById(id);
         if (kind && kind->ViewClass)
-            if (QWidget* view = kind->ViewClass())
+            if (QWidget* view = kind->ViewClass()) {
+                // Styling the widgets and measuring the layout is done now,
+                // while the main thread waits for the load, instead of when
+                // the views are docked after it.
+                view->ensurePolished();
+                for (QWidget* child : view->findChildren<QWidget*>())
+                    child->ensurePolished();
+                (void)view->sizeHint();
                 fPreparedViews.append({id, view});
+            }
     }
 }
 
