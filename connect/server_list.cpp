@@ -10,49 +10,12 @@
 namespace {
 
 const QString kServers = QStringLiteral("Servers");
-const QString kOrganisation = QStringLiteral("Halvetra");
-
-#ifndef HVT_DEFAULT_RELAY_DOMAIN
-#define HVT_DEFAULT_RELAY_DOMAIN "connect.halvetra.example"
-#endif
-
-QString gRelayDomainOverride;
-
-QString readServersText(QSettings& settings)
-{
-    const QVariant value = settings.value(kServers);
-    // A hand-edited INI value with unquoted commas reads back as a list.
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QLatin1Char(','));
-    return value.toString();
-}
 
 } // namespace
 
-QString RelayDomain()
-{
-    if (!gRelayDomainOverride.isEmpty())
-        return gRelayDomainOverride;
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, kOrganisation);
-    const QString domain = settings.value(QStringLiteral("RelayDomain")).toString().trimmed();
-    return domain.isEmpty() ? QStringLiteral(HVT_DEFAULT_RELAY_DOMAIN) : domain;
-}
-
-void SetRelayDomain(const QString& domain)
-{
-    gRelayDomainOverride = domain;
-}
-
-bool IsRelayAddress(const QString& address)
-{
-    const QString domain = RelayDomain();
-    return !domain.isEmpty() && address.contains(domain, Qt::CaseInsensitive);
-}
-
 TServerList::TServerList(const QString& settingsFile)
-    : fSettings(settingsFile.isEmpty()
-                    ? new QSettings(QSettings::NativeFormat, QSettings::UserScope, kOrganisation)
-                    : new QSettings(settingsFile, QSettings::IniFormat))
+    : fSettings(settingsFile.isEmpty() ? NewServerSettings()
+                                       : new QSettings(settingsFile, QSettings::IniFormat))
 {
     ImportServers();
     LoadServers();
@@ -65,10 +28,10 @@ TServerList::~TServerList()
 
 void TServerList::ImportServers()
 {
-    if (!fSettings->childGroups().contains(kServers))
+    if (!HasOlderServers(*fSettings))
         return;
     // Entries already in the new format are kept; the old ones are appended.
-    fServers = ParseServerList(readServersText(*fSettings).toStdString());
+    fServers = ParseServerList(ReadServersText(*fSettings).toStdString());
     fSettings->beginGroup(kServers);
     const QStringList names = fSettings->childKeys();
     for (const QString& name : names) {
@@ -92,7 +55,7 @@ void TServerList::ImportServers()
 
 void TServerList::LoadServers()
 {
-    fServers = ParseServerList(readServersText(*fSettings).toStdString());
+    fServers = ParseServerList(ReadServersText(*fSettings).toStdString());
     const QString relay = QLatin1Char('.') + RelayDomain();
     for (TServerEntry& e : fServers)
         if (!e.type)
@@ -136,12 +99,7 @@ void TServerList::SaveServers()
 
 int TServerList::SearchServer(const QString& host, int port) const
 {
-    for (size_t i = 0; i < fServers.size(); ++i) {
-        const TServerEntry& e = fServers[i];
-        if (e.host.compare(host, Qt::CaseInsensitive) == 0 && (port == 0 || e.port == port))
-            return static_cast<int>(i);
-    }
-    return -1;
+    return SearchServerEntry(fServers, host, port);
 }
 
 bool TServerList::IsDuplicate(const QString& host, int port, int exceptIndex) const

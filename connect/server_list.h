@@ -5,21 +5,13 @@
 // empty except for an old Base64 password that could not be moved yet.
 #pragma once
 
-#include "connect/server_entry.h"
+#include "connect/server_store.h"
 
 #include <QString>
 
 #include <vector>
 
 class QSettings;
-
-// The relay service's domain: settings value "RelayDomain" of the Halvetra
-// store, with a built-in default for this deployment.
-QString RelayDomain();
-// The address lies under the relay domain ("contains" test, as typed).
-bool IsRelayAddress(const QString& address);
-// Overrides the setting for this process (tests, tools); empty restores it.
-void SetRelayDomain(const QString& domain);
 
 class TServerList
 {

@@ -13,13 +13,16 @@
 #include <openssl/x509.h>
 #include <simdjson.h>
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <stdexcept>
 
 using hvt::rpc_detail::TextError;
 
@@ -83,7 +86,34 @@ struct ThreadClient
     }
 };
 
-thread_local ThreadClient tClient;
+// The thread's client lives until the thread ends, through a thread key
+// rather than a thread_local object: registering a thread_local object's
+// destructor takes the dynamic loader's lock, so a thread making its first
+// call while the program loads a library (the console loads its window part
+// while the start-up worker connects) would wait for the whole load.
+pthread_key_t clientKey()
+{
+    static const pthread_key_t key = [] {
+        pthread_key_t k{};
+        if (pthread_key_create(&k, [](void* client) { delete static_cast<ThreadClient*>(client); }) != 0)
+            throw std::runtime_error("no thread key for the HTTP client");
+        return k;
+    }();
+    return key;
+}
+
+thread_local ThreadClient* tClientOfThread = nullptr; // trivial: no destructor to register
+
+ThreadClient& threadClient()
+{
+    if (!tClientOfThread) {
+        auto client = std::make_unique<ThreadClient>();
+        if (pthread_setspecific(clientKey(), client.get()) != 0)
+            throw std::runtime_error("no thread key for the HTTP client");
+        tClientOfThread = client.release();
+    }
+    return *tClientOfThread;
+}
 
 // State of the exchange in progress on this thread; the TLS verify callback
 // runs inside curl_easy_perform on the same thread and reports into it.
@@ -202,14 +232,14 @@ size_t writeCallback(char* data, size_t size, size_t count, void* userdata)
 int progressCallback(void* userdata, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up)
 {
     auto* ex = static_cast<Exchange*>(userdata);
-    if (tClient.cancel && tClient.cancel->load(std::memory_order_relaxed)) {
+    if (threadClient().cancel && threadClient().cancel->load(std::memory_order_relaxed)) {
         ex->cancelled = true;
         return 1;
     }
     const auto now = std::chrono::steady_clock::now();
     curl_off_t connected = 0;
     if (down != ex->lastDown || up != ex->lastUp ||
-        curl_easy_getinfo(tClient.curl, CURLINFO_PRETRANSFER_TIME_T, &connected) != CURLE_OK ||
+        curl_easy_getinfo(threadClient().curl, CURLINFO_PRETRANSFER_TIME_T, &connected) != CURLE_OK ||
         connected == 0) {
         ex->lastDown = down;
         ex->lastUp = up;
@@ -396,7 +426,7 @@ CURLcode performFake(const hvt::rpc_detail::TFakeTransport& fake, Exchange& ex)
 void perform(const QString& methodName, const nlohmann::json& params, hvt::TLargeString& body, Reply& reply,
              bool raw)
 {
-    ThreadClient& client = tClient;
+    ThreadClient& client = threadClient();
     if (!client.initialized)
         throw TextError(JSONRPC::tr("JSON-RPC is not initialized yet."));
     if (!client.curl)
@@ -661,7 +691,7 @@ QString GetRPCServerFingerprint()
 
 void InitializeRPCForThread()
 {
-    ThreadClient& client = tClient;
+    ThreadClient& client = threadClient();
     if (client.curl)
         throw TextError(JSONRPC::tr("Cannot Initialize RPC twice for one thread!"));
     globalInit();
@@ -691,7 +721,7 @@ void InitializeRPCForThread()
 
 void FinalizeRPCForThread()
 {
-    ThreadClient& client = tClient;
+    ThreadClient& client = threadClient();
     if (client.curl) {
         curl_easy_cleanup(client.curl);
         client.curl = nullptr;
@@ -703,17 +733,17 @@ void FinalizeRPCForThread()
 
 void SetRPCCancelFlagForThread(const std::atomic<bool>* flag)
 {
-    tClient.cancel = flag;
+    threadClient().cancel = flag;
 }
 
 bool IsRPCInitializedForThread()
 {
-    return tClient.initialized && tClient.curl;
+    return threadClient().initialized && threadClient().curl;
 }
 
 nlohmann::json CallRPC(const QString& methodName, const nlohmann::json& params)
 {
-    hvt::TLargeString& body = tClient.buffer;
+    hvt::TLargeString& body = threadClient().buffer;
     // The buffer is kept for the next call, unless one big answer grew it.
     struct Trim
     {
@@ -897,7 +927,7 @@ void PrepareParser(simdjson::dom::parser& parser, size_t length)
 
 void SetFakeTransportForThread(TFakeTransport transport)
 {
-    tClient.fake = std::move(transport);
+    threadClient().fake = std::move(transport);
 }
 
 bool IsSensitiveMethod(const QString& methodName)

@@ -10,13 +10,13 @@
 
 #include <mimalloc.h>
 
+#include <pthread.h>
 #include <sys/mman.h>
 
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <utility>
 
 namespace {
 
@@ -47,14 +47,16 @@ void adviseMappingOf(const void* p)
 // a small block is kept until the thread ends.
 thread_local void* tFirstBlock = nullptr; // trivial: reading it allocates nothing
 
-struct TFirstBlockRelease
-{
-    ~TFirstBlockRelease() { mi_free(std::exchange(tFirstBlock, nullptr)); }
-};
+// Frees the block when the thread ends. A thread key rather than a
+// thread_local object with a destructor: registering that takes the dynamic
+// loader's lock, which a library being loaded meanwhile holds for the whole
+// load (the console loads its window part while this thread starts).
+pthread_key_t gFirstBlockKey{};
+bool gFirstBlockKeyMade = false;
 
 void prepareBulkThread()
 {
-    if (tFirstBlock)
+    if (tFirstBlock || !gFirstBlockKeyMade)
         return;
     {
         // Another thread taking its first segment in this moment gets it on
@@ -66,10 +68,7 @@ void prepareBulkThread()
         tFirstBlock = mi_malloc(16);
         mi_option_set(mi_option_eager_commit_delay, delay);
     }
-    // Registering a thread-exit destructor allocates, so it comes after the
-    // first segment has been taken.
-    thread_local TFirstBlockRelease release;
-    (void)release;
+    pthread_setspecific(gFirstBlockKey, tFirstBlock);
 }
 
 // Runs with the program's static constructors. The libraries' start-up has
@@ -81,6 +80,7 @@ __attribute__((constructor)) void useHugePages()
     if (!hvt::HugePagesEnabled())
         return;
     mi_option_enable(mi_option_large_os_pages);
+    gFirstBlockKeyMade = pthread_key_create(&gFirstBlockKey, [](void* block) { mi_free(block); }) == 0;
     hvt::SetBulkAllocationThreadHook(prepareBulkThread);
     void* probe = std::malloc(64);
     adviseMappingOf(probe);

@@ -37,7 +37,7 @@ for f in usr/bin/halvetra-console usr/bin/halvetra-cli usr/bin/halvetra-demo-ser
   [ -f "$root/$f" ] || fail "$f is not in the package"
 done
 # The modules loaded on first use, with every library they need.
-for m in halvetra-webengine halvetra-keyring halvetra-charts halvetra-code-editor; do
+for m in halvetra-console-ui libhalvetra-console-core halvetra-webengine halvetra-keyring halvetra-charts halvetra-code-editor; do
   so=$(find "$root/usr/lib" -name "$m.so" 2>/dev/null | head -1)
   [ -n "$so" ] || fail "the module $m is not in the package"
   if ldd "$so" | grep -q 'not found'; then
@@ -53,7 +53,10 @@ for p in halvetra-console halvetra-cli halvetra-demo-server; do
     ldd "$root/usr/bin/$p" | grep 'not found'
     fail "$p misses libraries"
   fi
-  if readelf -d "$root/usr/bin/$p" | grep -qE 'RPATH|RUNPATH'; then fail "$p keeps a build-tree search path"; fi
+  # Only a search path relative to the program (its own library folder).
+  if readelf -d "$root/usr/bin/$p" | grep -E 'RPATH|RUNPATH' | grep -qv '\[\$ORIGIN'; then
+    fail "$p keeps a build-tree search path"
+  fi
 done
 
 "$root/usr/bin/halvetra-cli" --help | grep -q '^usage: halvetra-cli' || fail "halvetra-cli --help"

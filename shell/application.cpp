@@ -15,21 +15,12 @@
 #include "viewkit/translations.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTimer>
 
-#include <cstdio>
-#include <ctime>
 #include <memory>
 
 namespace {
-
-QElapsedTimer& programTimer()
-{
-    static QElapsedTimer timer;
-    return timer;
-}
 
 // The dashboard designer is a program of its own beside the console; a
 // "/form:" command line belongs to it.
@@ -62,28 +53,12 @@ bool THVTApplication::notify(QObject* receiver, QEvent* event)
     return false;
 }
 
-qint64 ProgramClock()
+int RunConsole(int argc, char** argv, const std::function<void()>& registerComponents, TEarlyStart* early)
 {
-    return programTimer().isValid() ? programTimer().elapsed() : 0;
-}
-
-void StartupMark(const char* step, const QString& detail)
-{
-    static const bool report = qEnvironmentVariableIsSet("HVT_STARTUP_REPORT");
-    if (!report)
-        return;
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    std::printf("startup: %s %lld ms at %lld.%06ld%s%s\n", step, static_cast<long long>(ProgramClock()),
-                static_cast<long long>(now.tv_sec), static_cast<long>(now.tv_nsec / 1000),
-                detail.isEmpty() ? "" : " ", qPrintable(detail));
-    std::fflush(stdout);
-}
-
-int RunConsole(int argc, char** argv, const std::function<void()>& registerComponents)
-{
-    programTimer().start();
-    StartupMark("entry");
+    if (!early) {
+        StartProgramClock();
+        StartupMark("entry");
+    }
     THVTApplication app(argc, argv);
     StartupMark("application");
     QCoreApplication::setOrganizationName(QStringLiteral("Halvetra"));
@@ -102,17 +77,24 @@ int RunConsole(int argc, char** argv, const std::function<void()>& registerCompo
         InstallConnectServices(*servers);
     });
 
-    THVTSOAPProxy proxy;
-    SetHVTProxy(&proxy);
-    InstallMirrorHandOff(proxy);
+    // Made before the application (and ended before it) when the launcher
+    // began the load.
+    std::unique_ptr<THVTSOAPProxy> proxy =
+        early && early->Proxy ? std::move(early->Proxy) : std::make_unique<THVTSOAPProxy>();
+    SetHVTProxy(proxy.get());
+    InstallMirrorHandOff(*proxy);
     int result = 0;
     {
         // The connection's first steps and the snapshot load start before
         // the look (which may ask the desktop), the views and the window are
         // set up, and overlap with all of them.
         std::unique_ptr<TConnectionHeadStart> headStart;
-        Guarded([&] { headStart = TConnectionHeadStart::FromCommandLine(arguments); });
-        StartupMark("head-start");
+        if (early && early->HeadStart) {
+            headStart = std::move(early->HeadStart);
+        } else {
+            Guarded([&] { headStart = TConnectionHeadStart::FromCommandLine(arguments); });
+            StartupMark("head-start");
+        }
         InitTheme();
         RegisterShellViews();
         if (registerComponents)
@@ -137,8 +119,8 @@ int RunConsole(int argc, char** argv, const std::function<void()>& registerCompo
     // Release a reader waiting on the main thread before the mirror stops it.
     CloseMirrorHandOff();
     Guarded([&] {
-        if (proxy.ChangesReaderRunning())
-            proxy.StopChangesReader();
+        if (proxy->ChangesReaderRunning())
+            proxy->StopChangesReader();
     });
     SetHVTProxy(nullptr);
     return result;

@@ -3,6 +3,8 @@
 // main window.
 #pragma once
 
+#include "shell/startup_clock.h"
+
 #include <QApplication>
 
 #include <functional>
@@ -17,15 +19,11 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Milliseconds since the program entry (start-up measurements).
-qint64 ProgramClock();
-// With HVT_STARTUP_REPORT set: "startup: STEP N ms at S.U" (N from
-// ProgramClock; S.U the wall clock in seconds since the epoch, so that a
-// benchmark can reckon from its own start of the process afterwards instead of
-// timing each line's arrival while the program runs) and then detail, if any,
-// on standard output at once, from any thread.
-void StartupMark(const char* step, const QString& detail = {});
+struct TEarlyStart;
 
 // The whole program: registerComponents adds the components' views and
-// extension slots before the main window is made.
-int RunConsole(int argc, char** argv, const std::function<void()>& registerComponents);
+// extension slots before the main window is made. early: the mirror and the
+// head start the launcher began before the window part was loaded (none: the
+// connection begins here).
+int RunConsole(int argc, char** argv, const std::function<void()>& registerComponents,
+               TEarlyStart* early = nullptr);

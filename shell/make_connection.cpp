@@ -1,6 +1,5 @@
 #include "shell/make_connection.h"
 
-#include "core/huge_pages.h"
 #include "core/hvt_soap_proxy.h"
 #include "core/json_rpc.h"
 #include "core/rpc_calls.h"
@@ -47,12 +46,6 @@ bool isRelayHost(const QString& host)
     return services.IsRelayHost && services.IsRelayHost(host);
 }
 
-void initializeClient(const TServerConnection& c, const QString& username, const QString& password)
-{
-    InitializeRPC(c.Host, c.Port, c.UseSSL, c.ProxyPort, c.ProxyServer, password, username);
-    SetRPCPinnedCertificate(c.PinnedCertificate);
-}
-
 QString siblingPath(const QFileInfo& program, const char* extension)
 {
     return program.absolutePath() + QLatin1Char('/') + program.completeBaseName() + QLatin1String(extension);
@@ -91,29 +84,6 @@ void ResetTerminationRequest()
     gTerminationRequested = false;
 }
 
-bool CommandLineServer(const QStringList& arguments, TServerConnection& connection,
-                       std::optional<TStoredServer>& entry, QString& error)
-{
-    const TCommandLineServer fromCommandLine = ServerFromCommandLine(arguments);
-    connection = fromCommandLine.Connection;
-    entry.reset();
-    error = fromCommandLine.Error;
-    if (!error.isEmpty() || !fromCommandLine.HasHost)
-        return false;
-    const auto& services = TConnectionServices::instance();
-    if (services.SearchServer)
-        entry = services.SearchServer(connection.Host, connection.Port);
-    if (entry) {
-        connection.Name = entry->Name;
-        connection.Username = entry->Username;
-        connection.Password = entry->Password;
-        connection.UseSSL = entry->UseSSL;
-        connection.Port = entry->Port;
-        connection.PinnedCertificate = entry->Certificate;
-    }
-    return true;
-}
-
 std::unique_ptr<TConnectionHeadStart> TConnectionHeadStart::FromCommandLine(const QStringList& arguments)
 {
     TServerConnection connection;
@@ -121,64 +91,9 @@ std::unique_ptr<TConnectionHeadStart> TConnectionHeadStart::FromCommandLine(cons
     QString error;
     if (!CommandLineServer(arguments, connection, entry, error))
         return nullptr;
-    return std::make_unique<TConnectionHeadStart>(std::move(connection), std::move(entry));
-}
-
-TConnectionHeadStart::TConnectionHeadStart(TServerConnection connection, std::optional<TStoredServer> entry)
-    : fConnection(std::move(connection)), fEntry(std::move(entry))
-{
-    THVTSOAPProxy* proxy = HVTProxy();
-    if (!proxy || proxy->ObjectsLoaded())
-        return;
-    ChooseProxy(fConnection);
-    // Only the settings: the server is first asked from the worker, so a
-    // server that is slow to answer holds up no window.
-    initializeClient(fConnection, fConnection.Username, fConnection.Password);
-    const bool compareConsole = !HasSwitch(QStringLiteral("/noversioncheck"));
-    const QString program = QCoreApplication::applicationFilePath();
-    fStarted = true;
-    fWorker = std::thread([this, proxy, compareConsole, program] {
-        hvt::PrepareBulkAllocationThread();
-        try {
-            InitializeRPCForThread();
-            CheckKernelVersion(HVT_GetKernelVersion());
-        } catch (...) {
-            fVersionFailure = std::current_exception();
-        }
-        fVersionTested = true;
-        StartupMark("version-tested");
-        if (!fVersionFailure && compareConsole) {
-            try {
-                const QString serverCRC = HVT_GetLiveConsoleCRC().trimmed();
-                if (!serverCRC.isEmpty() && FileCRC32(program).compare(serverCRC, Qt::CaseInsensitive) != 0)
-                    fDifferingCRC = serverCRC;
-            } catch (...) {
-                fConsoleFailure = std::current_exception();
-            }
-            fConsoleCompared = true;
-        }
-        if (!fVersionFailure && !fConsoleFailure && fDifferingCRC.isEmpty()) {
-            fLoadStarted = true;
-            try {
-                proxy->LoadSnapshot();
-            } catch (...) {
-                fLoadFailure = std::current_exception();
-            }
-            StartupMark("snapshot-loaded");
-        }
-        FinalizeRPCForThread();
-    });
-}
-
-TConnectionHeadStart::~TConnectionHeadStart()
-{
-    waitForWorker();
-}
-
-void TConnectionHeadStart::waitForWorker()
-{
-    if (fWorker.joinable())
-        fWorker.join();
+    return std::make_unique<TConnectionHeadStart>(std::move(connection), std::move(entry), HVTProxy(),
+                                                  !HasSwitch(QStringLiteral("/noversioncheck")),
+                                                  QCoreApplication::applicationFilePath());
 }
 
 bool MakeConnection(TServerConnection& c, QWidget* parent, TConnectionHeadStart* head)
@@ -207,7 +122,7 @@ bool MakeConnection(TServerConnection& c, QWidget* parent, TConnectionHeadStart*
                     std::rethrow_exception(std::exchange(head->fVersionFailure, nullptr));
                 break;
             }
-            initializeClient(c, username, password);
+            InitializeClientFor(c, username, password);
             CheckKernelVersion(HVT_GetKernelVersion());
             break;
         } catch (const ECertificateException& e) {
