@@ -4,6 +4,7 @@
 #include "connect/connection_manage_server.h"
 #include "connect/connection_wizard.h"
 #include "connect/server_list.h"
+#include "shell/head_start.h"
 #include "shell/server_connection.h"
 #include "viewkit/message_dlg.h"
 
@@ -15,15 +16,7 @@ namespace {
 
 TStoredServer stored(TServerList& servers, int index)
 {
-    const TServerEntry& e = servers.GetServers().at(size_t(index));
-    TStoredServer s;
-    s.Index = index;
-    s.Name = e.name;
-    s.Host = e.host;
-    s.Port = e.port;
-    s.UseSSL = e.useSSL;
-    s.Username = e.username;
-    s.Certificate = e.certificateSha256;
+    TStoredServer s = StoredServerOf(servers.GetServers().at(size_t(index)), index);
     try {
         s.Password = servers.Password(index);
     } catch (const std::exception& error) {

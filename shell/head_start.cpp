@@ -37,6 +37,19 @@ bool CommandLineServer(const QStringList& arguments, TServerConnection& connecti
     return true;
 }
 
+TStoredServer StoredServerOf(const TServerEntry& e, int index)
+{
+    TStoredServer s;
+    s.Index = index;
+    s.Name = e.name;
+    s.Host = e.host;
+    s.Port = e.port;
+    s.UseSSL = e.useSSL;
+    s.Username = e.username;
+    s.Certificate = e.certificateSha256;
+    return s;
+}
+
 void InitializeClientFor(const TServerConnection& c, const QString& username, const QString& password)
 {
     InitializeRPC(c.Host, c.Port, c.UseSSL, c.ProxyPort, c.ProxyServer, password, username);
@@ -136,17 +149,9 @@ std::unique_ptr<TConnectionHeadStart> EarlyHeadStart(const QStringList& argument
         const int index = SearchServerEntry(servers, host, port);
         if (index < 0)
             return std::nullopt;
-        const TServerEntry& e = servers.at(size_t(index));
         needsKeyring = keyringReachable;
-        TStoredServer s;
-        s.Index = index;
-        s.Name = e.name;
-        s.Host = e.host;
-        s.Port = e.port;
-        s.UseSSL = e.useSSL;
-        s.Username = e.username;
-        s.Password = e.legacyPassword;
-        s.Certificate = e.certificateSha256;
+        TStoredServer s = StoredServerOf(servers.at(size_t(index)), index);
+        s.Password = servers.at(size_t(index)).legacyPassword;
         return s;
     };
     TServerConnection connection;

@@ -33,6 +33,10 @@ using TServerSearch = std::function<std::optional<TStoredServer>(const QString& 
 bool CommandLineServer(const QStringList& arguments, TServerConnection& connection,
                        std::optional<TStoredServer>& entry, QString& error, const TServerSearch& search = {});
 
+struct TServerEntry;
+// The start-up's view of the stored entry at index, without its password.
+TStoredServer StoredServerOf(const TServerEntry& entry, int index);
+
 // Sets up this process's client for a record with these credentials.
 void InitializeClientFor(const TServerConnection& connection, const QString& username,
                          const QString& password);
