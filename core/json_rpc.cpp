@@ -232,14 +232,15 @@ size_t writeCallback(char* data, size_t size, size_t count, void* userdata)
 int progressCallback(void* userdata, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up)
 {
     auto* ex = static_cast<Exchange*>(userdata);
-    if (threadClient().cancel && threadClient().cancel->load(std::memory_order_relaxed)) {
+    const ThreadClient& client = threadClient();
+    if (client.cancel && client.cancel->load(std::memory_order_relaxed)) {
         ex->cancelled = true;
         return 1;
     }
     const auto now = std::chrono::steady_clock::now();
     curl_off_t connected = 0;
     if (down != ex->lastDown || up != ex->lastUp ||
-        curl_easy_getinfo(threadClient().curl, CURLINFO_PRETRANSFER_TIME_T, &connected) != CURLE_OK ||
+        curl_easy_getinfo(client.curl, CURLINFO_PRETRANSFER_TIME_T, &connected) != CURLE_OK ||
         connected == 0) {
         ex->lastDown = down;
         ex->lastUp = up;
@@ -738,7 +739,8 @@ void SetRPCCancelFlagForThread(const std::atomic<bool>* flag)
 
 bool IsRPCInitializedForThread()
 {
-    return threadClient().initialized && threadClient().curl;
+    const ThreadClient& client = threadClient();
+    return client.initialized && client.curl;
 }
 
 nlohmann::json CallRPC(const QString& methodName, const nlohmann::json& params)
